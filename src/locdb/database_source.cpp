@@ -1,0 +1,181 @@
+#include "database_source.h"
+
+#include <cstdio>
+
+#include "fields.h"
+#include "location_database.h"
+#include "scramble.h"
+#include "utf.h"
+
+namespace zelkova::locdb {
+namespace {
+
+std::string Hex(char16_t unit) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(unit));
+  return buf;
+}
+
+bool AllDigits(std::u16string_view s) {
+  if (s.empty()) return false;
+  for (char16_t c : s)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+std::vector<std::u16string_view> Split(std::u16string_view line) {
+  std::vector<std::u16string_view> out;
+  FieldSplitter fields(line);
+  while (auto f = fields.Next()) out.push_back(f->text);
+  return out;
+}
+
+// What the loader would silently drop or misread: refuse it here instead.
+std::optional<std::string> CheckEntryLine(std::u16string_view line, Section section) {
+  const std::vector<std::u16string_view> f = Split(line);
+  if (f.size() < 3)
+    return "an entry line needs at least prefix:total length:" +
+           std::string(section == Section::BinFile ? "file..." : "description");
+  const std::size_t dash = f[0].find(u'-');
+  const std::u16string_view start = f[0].substr(0, dash);
+  if (start.empty() || start.size() >= static_cast<std::size_t>(IndexSize)) {
+    return "the prefix must have 1 to 19 characters before any '-'";
+  }
+  if (dash != std::u16string_view::npos && f[0].substr(dash + 1) < start) {
+    return "the range ends before it starts";
+  }
+  if (!AllDigits(f[1]) || ParseDecimal(f[1]) < 1 || ParseDecimal(f[1]) >= IndexSize) {
+    return "the total length must be a number from 1 to 19";
+  }
+  if (section != Section::BinFile) return std::nullopt;
+  if (f.size() != 8) {
+    return "a record-file line has 8 fields: "
+           "range:total length:file:base offset:record size:province bits:city bits:card bits";
+  }
+  if (!AllDigits(start) || ParseDecimal(start) > 0x7FFFFFFF) {
+    return "a record-file range must start with a number below 2^31";
+  }
+  const std::u16string_view name = f[2];
+  if (name == u"." || name == u".." || name.find_first_of(u"/\\") != std::u16string_view::npos) {
+    return "the record file must be a plain file name in the database's directory";
+  }
+  for (int i = 3; i < 8; ++i) {
+    if (!AllDigits(f[i])) return "record-file numbers must be decimal digits";
+  }
+  if (ParseDecimal(f[3]) > 0x7FFFFFFF) return "the base offset must be below 2^31";
+  if (ParseDecimal(f[4]) > 255) return "the record size must be at most 255";
+  if (ParseDecimal(f[5]) + ParseDecimal(f[6]) + ParseDecimal(f[7]) > 32) {
+    return "the three bit widths must add up to 32 or less";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string EncodeDatabase(const std::vector<std::u16string>& lines, bool finalNewline,
+                           bool scrambled) {
+  std::string bytes;
+  auto put = [&](char16_t u) {
+    bytes.push_back(static_cast<char>(u & 0xFF));
+    bytes.push_back(static_cast<char>(u >> 8));
+  };
+  put(0xFEFF);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::u16string& line = lines[i];
+    const bool plain = !scrambled || line.empty() || line.front() == u';';
+    for (char16_t u : line) put(plain ? u : static_cast<char16_t>(u ^ ScrambleKey));
+    if (i + 1 < lines.size() || finalNewline) put(u'\n');
+  }
+  return bytes;
+}
+
+ConvertResult CompileSource(std::string_view source) {
+  if (source.substr(0, 3) == "\xEF\xBB\xBF") source.remove_prefix(3);
+  bool finalNewline = !source.empty() && source.back() == '\n';
+  if (finalNewline) source.remove_suffix(1);
+  std::vector<std::u16string> lines;
+  Section section = Section::Content;
+  std::size_t number = 0;
+  for (std::size_t begin = 0; begin <= source.size();) {
+    std::size_t end = source.find('\n', begin);
+    if (end == std::string_view::npos) end = source.size();
+    const std::string_view text = source.substr(begin, end - begin);
+    begin = end + 1;
+    ++number;
+    auto fail = [&](std::string reason) {
+      return ConvertResult{{}, SourceError{number, std::move(reason)}};
+    };
+    std::optional<std::u16string> line = Utf8ToUtf16(text);
+    if (!line) return fail("not valid UTF-8");
+    if (line->size() >= MaxLineUnits) {
+      return fail("line of " + std::to_string(line->size()) + " UTF-16 units; at most " +
+                  std::to_string(MaxLineUnits - 1) + " fit in one read");
+    }
+    if (number == 1 && (line->empty() || line->front() != u';')) {
+      return fail("the first line must be the title: ';' followed by the database's name");
+    }
+    if (!line->empty() && line->front() != u';') {
+      if (static_cast<char16_t>(line->front() ^ ScrambleKey) == u';') {
+        return fail("first character " + Hex(line->front()) +
+                    " would be stored as ';' and read as a comment");
+      }
+      for (char16_t u : *line) {
+        if (static_cast<char16_t>(u ^ ScrambleKey) == u'\n') {
+          return fail("character " + Hex(u) + " would be stored as a line feed");
+        }
+      }
+      if (line->front() == u'[') {
+        static const std::pair<std::u16string_view, Section> headers[] = {
+            {u"[binfile]", Section::BinFile},
+            {u"[content]", Section::Content},
+            {u"[city]", Section::City},
+            {u"[province]", Section::Province},
+            {u"[card]", Section::Card}};
+        bool known = false;
+        for (const auto& [h, s] : headers) {
+          if (*line == h) section = s, known = true;
+        }
+        if (!known)
+          return fail(
+              "unknown section header (known: [content] [province] [city] "
+              "[card] [binfile])");
+      } else if (section == Section::Content || section == Section::BinFile) {
+        if (auto reason = CheckEntryLine(*line, section)) return fail(*reason);
+      }
+    }
+    lines.push_back(std::move(*line));
+    if (end == source.size()) break;
+  }
+  return {EncodeDatabase(lines, finalNewline), std::nullopt};
+}
+
+ConvertResult DumpDatabase(std::string_view bytes) {
+  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+      static_cast<unsigned char>(bytes[1]) != 0xFE) {
+    return {{}, SourceError{0, "not a database file: no UTF-16LE byte-order mark"}};
+  }
+  std::string out;
+  std::u16string line;
+  auto flush = [&]() {
+    const bool plain = line.empty() || line.front() == u';';
+    out += Utf16ToUtf8(plain ? line : XorAll(line));
+    line.clear();
+  };
+  for (std::size_t i = 2; i < bytes.size(); i += 2) {
+    const auto lo = static_cast<unsigned char>(bytes[i]);
+    const char16_t unit =
+        i + 1 < bytes.size()
+            ? static_cast<char16_t>(lo | (static_cast<unsigned char>(bytes[i + 1]) << 8))
+            : lo;
+    if (unit == u'\n') {
+      flush();
+      out += '\n';
+    } else {
+      line.push_back(unit);
+    }
+  }
+  if (!line.empty()) flush();
+  return {std::move(out), std::nullopt};
+}
+
+}  // namespace zelkova::locdb

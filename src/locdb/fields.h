@@ -1,0 +1,52 @@
+// Splitting database lines into fields, and reading their numbers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zelkova::locdb {
+
+struct Field {
+  std::u16string_view text;
+  std::size_t position;  // index of the field's first unit within the line
+};
+
+// Fields are separated by ':', carriage return and line feed; a run of
+// separators counts as one and leading separators are skipped, so a field is
+// never empty.
+class FieldSplitter {
+ public:
+  explicit FieldSplitter(std::u16string_view line) : line_(line) {}
+  std::optional<Field> Next() {
+    while (pos_ < line_.size() && IsSeparator(line_[pos_])) ++pos_;
+    if (pos_ >= line_.size()) return std::nullopt;
+    const std::size_t begin = pos_;
+    while (pos_ < line_.size() && !IsSeparator(line_[pos_])) ++pos_;
+    return Field{line_.substr(begin, pos_ - begin), begin};
+  }
+
+ private:
+  static bool IsSeparator(char16_t c) { return c == u':' || c == u'\r' || c == u'\n'; }
+  std::u16string_view line_;
+  std::size_t pos_ = 0;
+};
+
+// A signed decimal number as C's wide-string conversions read it: leading
+// blanks, an optional sign, then digits up to the first non-digit (0 when
+// there are none). Saturates far beyond any 32-bit value instead of
+// overflowing.
+inline std::int64_t ParseDecimal(std::u16string_view text) {
+  constexpr std::int64_t Limit = std::int64_t{1} << 40;
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    if (value < Limit) value = value * 10 + (text[i] - u'0');
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace zelkova::locdb

@@ -1,0 +1,226 @@
+// Loading: database files, name tables, entries and the index.
+#include "location_database.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "fields.h"
+#include "scramble.h"
+#include "utf.h"
+
+namespace zelkova::locdb {
+namespace {
+
+constexpr char16_t ByteOrderMark = 0xFEFF;
+
+// Section headers, compared whole and case-sensitive, in this order.
+struct Header {
+  std::u16string_view text;
+  Section section;
+};
+constexpr Header Headers[] = {
+    {u"[binfile]", Section::BinFile}, {u"[content]", Section::Content},
+    {u"[city]", Section::City},       {u"[province]", Section::Province},
+    {u"[card]", Section::Card},
+};
+
+std::int32_t ClampToInt32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::uint8_t Low8(std::int64_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
+
+// A record file's name comes from the database file: only a plain name inside
+// the application directory is opened, never a path that leads elsewhere.
+bool IsPlainFileName(std::u16string_view name) {
+  if (name.empty() || name == u"." || name == u"..") return false;
+  return name.find_first_of(u"/\\") == std::u16string_view::npos &&
+         name.find(u'\0') == std::u16string_view::npos;
+}
+
+}  // namespace
+
+LocationDatabase::LocationDatabase(std::string appDirectory)
+    : appDirectory_(std::move(appDirectory)) {}
+
+LocationDatabase::~LocationDatabase() { Clear(); }
+
+void LocationDatabase::Clear() {
+  entries_.clear();
+  recordFiles_.clear();
+  databaseFile_.reset();
+  cityNames_.clear();
+  cardNames_.clear();
+  provinceNames_.clear();
+  for (auto& chain : buckets_) chain.clear();
+  ClearMatches();
+}
+
+void LocationDatabase::Reset() {
+  loaded_ = false;
+  cityNames_.emplace_back();
+  cardNames_.emplace_back();
+  provinceNames_.emplace_back();
+}
+
+bool LocationDatabase::LoadFile(const std::string& path, bool plain) {
+  // One scrambled file at a time: every described entry points into it.
+  if (!plain && databaseFile_) return false;
+  std::optional<ReadOnlyFile> file = ReadOnlyFile::Open(path);
+  if (!file) return false;
+  unsigned char mark[2];
+  if (file->ReadAt(0, mark, 2) != 2 || (mark[0] | (mark[1] << 8)) != ByteOrderMark) return false;
+
+  if (plain) {
+    LoadPlain(*file);
+  } else {
+    databaseFile_ = std::make_unique<ReadOnlyFile>(std::move(*file));
+    LoadScrambled(*databaseFile_);
+  }
+  loaded_ = true;
+  return true;
+}
+
+void LocationDatabase::LoadPlain(ReadOnlyFile& file) {
+  LineReader reader(file, 2);
+  while (!reader.done() && reader.position() < file.size()) {
+    std::optional<std::u16string> line = reader.ReadLine(MaxLineUnits);
+    // A read error ends the load with what was read so far.
+    if (!line) break;
+    if (!line->empty() && (line->front() == u';' || line->front() == u'[')) continue;
+    ParseLine(*line, Section::Content, true, 0);
+  }
+}
+
+void LocationDatabase::LoadScrambled(const ReadOnlyFile& file) {
+  LineReader reader(file, 2);
+  Section section = Section::Content;
+  while (!reader.done() && reader.position() < file.size()) {
+    const std::int64_t lineOffset = reader.position();
+    std::optional<std::u16string> raw = reader.ReadLine(MaxLineUnits);
+    if (!raw) break;
+    // Comments (the title among them) are stored plain.
+    if (!raw->empty() && raw->front() == u';') continue;
+    const std::u16string line = Descramble(*raw);
+    if (!line.empty() && line.front() == u'[') {
+      for (const Header& h : Headers) {
+        if (line == h.text) {
+          section = h.section;
+          break;
+        }
+      }
+      continue;
+    }
+    ParseLine(line, section, false, lineOffset);
+  }
+}
+
+void LocationDatabase::ParseLine(std::u16string_view line, Section section, bool plain,
+                                 std::int64_t lineOffset) {
+  auto appendName = [&](std::vector<std::optional<std::u16string>>& table) {
+    // Index 0 is the empty slot, also when a caller forgot Reset().
+    if (table.empty()) table.emplace_back();
+    table.emplace_back(std::u16string(line));
+  };
+  switch (section) {
+    case Section::Province:
+      return appendName(provinceNames_);
+    case Section::City:
+      return appendName(cityNames_);
+    case Section::Card:
+      return appendName(cardNames_);
+    case Section::BinFile:
+    case Section::Content:
+      break;
+  }
+
+  FieldSplitter fields(line);
+  std::optional<Field> prefix = fields.Next();
+  if (!prefix) return;
+  LocationEntry entry;
+  const std::size_t dash = prefix->text.find(u'-');
+  entry.start = std::u16string(prefix->text.substr(0, dash));
+  if (dash != std::u16string_view::npos) entry.end = std::u16string(prefix->text.substr(dash + 1));
+  entry.prefixLength = Low8(static_cast<std::int64_t>(entry.start.size()));
+
+  const std::optional<Field> total = fields.Next();
+  if (total) entry.totalLength = Low8(ParseDecimal(total->text));
+
+  if (section == Section::Content) {
+    if (plain) {
+      entry.kind = EntryKind::InlineText;
+      if (std::optional<Field> d = total ? fields.Next() : std::nullopt) {
+        entry.description = std::u16string(d->text);
+      }
+    } else {
+      entry.kind = EntryKind::FileText;
+      if (std::optional<Field> d = total ? fields.Next() : std::nullopt) {
+        entry.fileOffset = lineOffset + 2 * static_cast<std::int64_t>(d->position);
+      }
+    }
+  } else {
+    entry.kind = EntryKind::RecordFile;
+    entry.startValue = ClampToInt32(ParseDecimal(entry.start));
+    std::optional<Field> name = total ? fields.Next() : std::nullopt;
+    if (name) entry.recordFile = OpenRecordFile(name->text);
+    std::int64_t numbers[5] = {};
+    for (std::int64_t& v : numbers) {
+      std::optional<Field> f = name ? fields.Next() : std::nullopt;
+      if (!f) break;
+      v = ParseDecimal(f->text);
+    }
+    entry.baseOffset = ClampToInt32(numbers[0]);
+    entry.recordSize = Low8(numbers[1]);
+    entry.provinceBits = Low8(numbers[2]);
+    entry.cityBits = Low8(numbers[3]);
+    entry.cardBits = Low8(numbers[4]);
+  }
+
+  entries_.push_back(std::move(entry));
+  // A line without a total length is kept but never searched.
+  if (total) Place(entries_.size() - 1);
+}
+
+void LocationDatabase::Place(std::size_t entryIndex) {
+  const LocationEntry& e = entries_[entryIndex];
+  // Positions outside the table can never match; such entries stay unindexed.
+  if (e.prefixLength >= IndexSize || e.totalLength >= IndexSize) return;
+  buckets_[e.totalLength * IndexSize + e.prefixLength].push_back(
+      static_cast<std::uint32_t>(entryIndex));
+}
+
+std::shared_ptr<const ReadOnlyFile> LocationDatabase::OpenRecordFile(std::u16string_view name) {
+  if (!IsPlainFileName(name)) return nullptr;
+  if (auto it = recordFiles_.find(name); it != recordFiles_.end()) return it->second;
+  std::shared_ptr<const ReadOnlyFile> file;
+  if (std::optional<ReadOnlyFile> opened = ReadOnlyFile::Open(appDirectory_ + Utf16ToUtf8(name))) {
+    file = std::make_shared<const ReadOnlyFile>(std::move(*opened));
+  }
+  // A file that failed to open is remembered too, so it is tried once a load.
+  recordFiles_.emplace(std::u16string(name), file);
+  return file;
+}
+
+void LocationDatabase::AddUserEntry(std::u16string_view prefix, int totalLength,
+                                    std::u16string_view description) {
+  if (prefix.empty()) return;
+  LocationEntry entry;
+  entry.start = std::u16string(prefix);
+  entry.prefixLength = Low8(static_cast<std::int64_t>(prefix.size()));
+  entry.totalLength = Low8(totalLength);
+  entry.kind = EntryKind::InlineText;
+  entry.description = std::u16string(description);
+  entries_.push_back(std::move(entry));
+  Place(entries_.size() - 1);
+}
+
+bool ReloadDatabase(LocationDatabase& db, const std::string& userFilePath,
+                    const std::string& databasePath) {
+  db.Clear();
+  db.Reset();
+  db.LoadFile(userFilePath, true);
+  return db.LoadFile(databasePath, false);
+}
+
+}  // namespace zelkova::locdb

@@ -1,0 +1,144 @@
+// The location database: UTF-16LE text files (optionally scrambled) and
+// packed record files, loaded into a 20 x 20 index keyed by the total length
+// of a number and the length of the prefix that describes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "read_only_file.h"
+
+namespace zelkova::locdb {
+
+// Lines longer than this are cut and their remainder read as the next line.
+inline constexpr std::size_t MaxLineUnits = 2048;
+// An answer (and the joined match list of the main window) holds at most this.
+inline constexpr std::size_t MaxAnswerUnits = 259;
+// The normalised number is cut to this many units before searching.
+inline constexpr std::size_t MaxSearchKeyUnits = 20;
+// Rows are total lengths 0..19, columns prefix lengths 0..19.
+inline constexpr int IndexSize = 20;
+
+enum class EntryKind : std::int32_t { RecordFile = 0, InlineText = 1, FileText = 2 };
+
+// Section codes of a scrambled file; a plain file is all Content.
+enum class Section : int { BinFile = 0, Province = 1, City = 2, Card = 3, Content = 4 };
+
+struct LocationEntry {
+  std::u16string start;
+  std::optional<std::u16string> end;  // set for a range "start-end"
+  std::uint8_t prefixLength = 0;
+  std::uint8_t totalLength = 0;
+  EntryKind kind = EntryKind::InlineText;
+  // InlineText: the description (none when the line had no third field).
+  std::optional<std::u16string> description;
+  // FileText: byte offset of the description in the database file; none when
+  // the line had no third field.
+  std::optional<std::int64_t> fileOffset;
+  // RecordFile: the open record file (null when it could not be opened).
+  std::shared_ptr<const ReadOnlyFile> recordFile;
+  std::int32_t baseOffset = 0;
+  std::uint8_t recordSize = 0;
+  std::uint8_t provinceBits = 0;
+  std::uint8_t cityBits = 0;
+  std::uint8_t cardBits = 0;
+  std::int32_t startValue = 0;
+};
+
+struct MatchItem {
+  std::int32_t key;  // total length of the entry that produced the text
+  std::u16string text;
+};
+
+class LocationDatabase {
+ public:
+  // `appDirectory` (ending with '/') is where record files named by the
+  // database are opened.
+  explicit LocationDatabase(std::string appDirectory = {});
+  ~LocationDatabase();
+  LocationDatabase(const LocationDatabase&) = delete;
+  LocationDatabase& operator=(const LocationDatabase&) = delete;
+
+  // Loads one file into the index, adding to what is there. `plain` is true
+  // for the user's file and false for a scrambled database. Only one
+  // scrambled file may be loaded between two Clear() calls; a second one is
+  // refused (false).
+  bool LoadFile(const std::string& path, bool plain);
+  // Turns one line into a name or an entry.
+  void ParseLine(std::u16string_view line, Section section, bool plain, std::int64_t lineOffset);
+  void Clear();
+  void Reset();
+
+  // Answers `number`. In first-match mode the result is the first matching
+  // entry's answer; in all-matches mode read matches() instead. The result is
+  // valid until the next call.
+  const std::u16string& Lookup(std::u16string_view number, bool allMatches);
+  void ClearMatches() { matches_.clear(); }
+  // Appends every match text followed by a line feed to `destination`, never
+  // letting it grow beyond `capacity` units.
+  void JoinMatches(std::u16string& destination, std::size_t capacity = MaxAnswerUnits) const;
+
+  // A user's entry, searched at once before every other entry of its chain.
+  void AddUserEntry(std::u16string_view prefix, int totalLength, std::u16string_view description);
+
+  bool loaded() const { return loaded_; }
+  const std::vector<MatchItem>& matches() const { return matches_; }
+  const std::vector<LocationEntry>& entries() const { return entries_; }
+  const std::vector<std::optional<std::u16string>>& provinceNames() const { return provinceNames_; }
+  const std::vector<std::optional<std::u16string>>& cityNames() const { return cityNames_; }
+  const std::vector<std::optional<std::u16string>>& cardNames() const { return cardNames_; }
+  const std::string& appDirectory() const { return appDirectory_; }
+  void setAppDirectory(std::string dir) { appDirectory_ = std::move(dir); }
+
+  // The key that is searched for `number`, and the length that selects the
+  // rows; exposed for tests and tools.
+  struct Normalised {
+    std::u16string key;
+    std::size_t length;
+  };
+  static Normalised Normalise(std::u16string_view number);
+
+ private:
+  void ResolveEntry(const LocationEntry& entry, bool allMatches, std::u16string_view searchKey,
+                    std::size_t numberLength);
+  void AddMatch(const std::u16string* text, std::int32_t minimumKey, std::int32_t key);
+  void Place(std::size_t entryIndex);
+  std::shared_ptr<const ReadOnlyFile> OpenRecordFile(std::u16string_view name);
+  void LoadPlain(ReadOnlyFile& file);
+  void LoadScrambled(const ReadOnlyFile& file);
+  bool ReadDescription(std::int64_t offset);
+
+  std::string appDirectory_;
+  std::vector<LocationEntry> entries_;
+  std::vector<std::optional<std::u16string>> cityNames_;
+  std::vector<std::optional<std::u16string>> cardNames_;
+  std::vector<std::optional<std::u16string>> provinceNames_;
+  // Each chain holds indices into entries_, oldest first; searched from the back.
+  std::array<std::vector<std::uint32_t>, IndexSize * IndexSize> buckets_;
+  std::vector<MatchItem> matches_;
+  bool loaded_ = false;
+  std::unique_ptr<ReadOnlyFile> databaseFile_;
+  // Record files by name, so that many ranges in one file share a descriptor.
+  std::map<std::u16string, std::shared_ptr<const ReadOnlyFile>, std::less<>> recordFiles_;
+  std::u16string answerText_;
+};
+
+// Clears the database and loads the user's plain file, then the scrambled
+// database. Returns whether the database itself loaded.
+bool ReloadDatabase(LocationDatabase& db, const std::string& userFilePath,
+                    const std::string& databasePath);
+
+// Writes one record to the end of the user's file, creating it with its
+// byte-order mark when missing. Returns false, writing nothing, when the file
+// cannot be written or is not a file the loader would read (no byte-order
+// mark, or torn in the middle of a unit).
+bool AppendUserEntry(const std::string& path, std::u16string_view prefix, int totalLength,
+                     std::u16string_view description);
+
+}  // namespace zelkova::locdb

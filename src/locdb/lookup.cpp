@@ -1,0 +1,207 @@
+// Answering a number: normalisation, the search order, and composing answers.
+#include <algorithm>
+#include <limits>
+
+#include "fields.h"
+#include "location_database.h"
+#include "scramble.h"
+#include "utf.h"
+
+namespace zelkova::locdb {
+namespace {
+
+bool StartsWith(std::u16string_view s, std::u16string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Mobile numbers are 11 digits starting with 13 to 19.
+bool IsMobileStart(std::u16string_view s) {
+  return s.size() >= 2 && s[0] == u'1' && s[1] >= u'3' && s[1] <= u'9';
+}
+
+// Five-digit carrier prefixes dialled in front of a number to choose an IP
+// long-distance carrier: the whole 179xx block (17951, 17911, 17909, ...),
+// China Mobile's 12593 and China Unicom's 10193. Only these are stripped, so
+// that mobile numbers starting with 17 and identity cards starting with 12
+// are searched as they are, also while they are being typed.
+bool IsCarrierPrefix(std::u16string_view s) {
+  if (s.size() < 5) return false;
+  if (StartsWith(s, u"179")) return IsDigit(s[3]) && IsDigit(s[4]);
+  return StartsWith(s, u"12593") || StartsWith(s, u"10193");
+}
+
+bool Matches(const LocationEntry& e, std::u16string_view key) {
+  if (!e.end) return key == e.start;
+  return std::u16string_view(e.start) <= key && key <= std::u16string_view(*e.end);
+}
+
+std::int32_t ToKey(std::size_t n) {
+  return static_cast<std::int32_t>(
+      std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
+}
+
+// Takes the next index field of `width` bits from a record value that is
+// shifted arithmetically from field to field.
+std::uint64_t TakeField(std::int64_t& value, unsigned width) {
+  if (width == 0) return 0;
+  // Widths of 32 or more take the whole remaining value; the sign fills the rest.
+  width = std::min(width, 63u);
+  const std::uint64_t field = static_cast<std::uint64_t>(value) & ((std::uint64_t{1} << width) - 1);
+  value >>= width;
+  return field;
+}
+
+}  // namespace
+
+LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view s) {
+  std::u16string_view rest = s;
+  bool trunkAdded = false;
+  std::u16string key;
+  if (s.size() > 5) {
+    if (IsCarrierPrefix(s)) {
+      rest = s.substr(5);
+    } else if (StartsWith(s, u"+86") || StartsWith(s, u"0086")) {
+      rest = s.substr(s[0] == u'+' ? 3 : 4);
+      if (!IsMobileStart(rest)) {
+        // A fixed-line number after the country code lacks its trunk '0'.
+        key = u"0";
+        key.append(rest);
+        trunkAdded = true;
+      }
+    }
+    // A mobile number dialled with a leading 0.
+    if (!trunkAdded && rest.size() == 12 && rest[0] == u'0' && IsMobileStart(rest.substr(1))) {
+      rest = rest.substr(1);
+    }
+  }
+  if (!trunkAdded) key = std::u16string(rest);
+  const std::size_t length = key.size();
+  if (key.size() > MaxSearchKeyUnits) key.resize(MaxSearchKeyUnits);
+  return {std::move(key), length};
+}
+
+const std::u16string& LocationDatabase::Lookup(std::u16string_view number, bool allMatches) {
+  static const std::u16string empty;
+  if (!loaded_ || number.empty()) return empty;
+  const Normalised normalised = Normalise(number);
+  const std::size_t n = normalised.length;
+  answerText_.clear();
+
+  if (n < static_cast<std::size_t>(IndexSize)) {
+    // Longest prefix first; within a prefix length the shortest total length
+    // not below the number's; within a chain the newest entry.
+    for (std::size_t p = n; p >= 1; --p) {
+      const std::u16string_view key = std::u16string_view(normalised.key).substr(0, p);
+      for (std::size_t r = n; r < static_cast<std::size_t>(IndexSize); ++r) {
+        const std::vector<std::uint32_t>& chain = buckets_[r * IndexSize + p];
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+          const LocationEntry& entry = entries_[*it];
+          if (!Matches(entry, key)) continue;
+          ResolveEntry(entry, allMatches, key, n);
+          if (!allMatches) return answerText_;
+        }
+      }
+    }
+  }
+  AddMatch(nullptr, ToKey(n), 0);
+  return answerText_;
+}
+
+void LocationDatabase::ResolveEntry(const LocationEntry& entry, bool allMatches,
+                                    std::u16string_view searchKey, std::size_t numberLength) {
+  const std::int32_t minimumKey = ToKey(numberLength);
+  switch (entry.kind) {
+    case EntryKind::FileText:
+      answerText_.clear();
+      if (!entry.fileOffset) return;
+      if (!ReadDescription(*entry.fileOffset)) return;
+      if (allMatches) AddMatch(&answerText_, minimumKey, entry.totalLength);
+      return;
+
+    case EntryKind::InlineText:
+      if (allMatches) {
+        if (entry.description) {
+          std::u16string text;
+          AppendCut(text, *entry.description, MaxAnswerUnits);
+          AddMatch(&text, minimumKey, entry.totalLength);
+        }
+      } else {
+        answerText_.clear();
+        if (entry.description) AppendCut(answerText_, *entry.description, MaxAnswerUnits);
+      }
+      return;
+
+    case EntryKind::RecordFile: {
+      // Each record answer stands alone; it never carries the text of an
+      // entry that matched before it in the same lookup.
+      answerText_.clear();
+      if (!entry.recordFile) return;
+      const std::int64_t v = ParseDecimal(searchKey);
+      const std::int64_t offset =
+          std::int64_t{entry.baseOffset} + (v - std::int64_t{entry.startValue}) * entry.recordSize;
+      if (offset < 0) return;
+      unsigned char bytes[4];
+      if (entry.recordFile->ReadAt(offset, bytes, 4) != 4) return;
+      std::int64_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) |
+                                                     (static_cast<std::uint32_t>(bytes[1]) << 8) |
+                                                     (static_cast<std::uint32_t>(bytes[2]) << 16) |
+                                                     (static_cast<std::uint32_t>(bytes[3]) << 24));
+      const std::uint64_t province = TakeField(value, entry.provinceBits);
+      const std::uint64_t city = TakeField(value, entry.cityBits);
+      const std::uint64_t card = TakeField(value, entry.cardBits);
+      auto append = [this](const std::vector<std::optional<std::u16string>>& names,
+                           std::uint64_t index) {
+        if (index != 0 && index < names.size() && names[index]) {
+          AppendCut(answerText_, *names[index], MaxAnswerUnits);
+        }
+      };
+      append(provinceNames_, province);
+      append(cityNames_, city);
+      append(cardNames_, card);
+      if (allMatches) AddMatch(&answerText_, minimumKey, entry.totalLength);
+      return;
+    }
+  }
+}
+
+bool LocationDatabase::ReadDescription(std::int64_t offset) {
+  // One positioned read of at most an answer's worth of units.
+  unsigned char bytes[MaxAnswerUnits * 2];
+  const std::int64_t got = databaseFile_ ? databaseFile_->ReadAt(offset, bytes, sizeof bytes) : -1;
+  if (got < 0) return false;
+  std::u16string raw;
+  for (std::int64_t i = 0; i < got; i += 2) {
+    // A lone last byte is a unit of its own.
+    const char16_t unit =
+        i + 1 < got ? static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)) : bytes[i];
+    if (unit == u'\n') break;
+    raw.push_back(unit);
+  }
+  answerText_ = Descramble(raw);
+  return true;
+}
+
+void LocationDatabase::AddMatch(const std::u16string* text, std::int32_t minimumKey,
+                                std::int32_t key) {
+  // The list is sorted by key, so the items below the minimum lead it.
+  auto firstKept = std::find_if(matches_.begin(), matches_.end(),
+                                [&](const MatchItem& m) { return m.key >= minimumKey; });
+  matches_.erase(matches_.begin(), firstKept);
+  if (!text) return;
+  auto at = std::lower_bound(matches_.begin(), matches_.end(), key,
+                             [](const MatchItem& m, std::int32_t k) { return m.key < k; });
+  // The text recorded first for a key stays.
+  if (at != matches_.end() && at->key == key) return;
+  matches_.insert(at, MatchItem{key, *text});
+}
+
+void LocationDatabase::JoinMatches(std::u16string& destination, std::size_t capacity) const {
+  for (const MatchItem& item : matches_) {
+    AppendCut(destination, item.text, capacity);
+    AppendCut(destination, u"\n", capacity);
+  }
+}
+
+}  // namespace zelkova::locdb

@@ -1,0 +1,63 @@
+// An open regular file read by position, and a buffered line reader over it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelkova::locdb {
+
+class ReadOnlyFile {
+ public:
+  // Opens an existing regular file for reading; anything else (a directory,
+  // a FIFO, a device) is refused so that it can never block or mislead us.
+  static std::optional<ReadOnlyFile> Open(const std::string& path);
+
+  ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  ~ReadOnlyFile();
+
+  // Size when opened.
+  std::int64_t size() const { return size_; }
+  // Reads up to `length` bytes at `offset`; returns the count read (short at
+  // the end of the file) or -1 on error. Never moves a shared file position.
+  std::int64_t ReadAt(std::int64_t offset, void* buffer, std::size_t length) const;
+
+ private:
+  ReadOnlyFile(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+  int fd_ = -1;
+  std::int64_t size_ = 0;
+};
+
+// Reads UTF-16LE units sequentially, two bytes to a unit, through a buffer.
+class LineReader {
+ public:
+  LineReader(const ReadOnlyFile& file, std::int64_t startOffset);
+
+  // Byte offset of the next unit to be read.
+  std::int64_t position() const { return position_; }
+  // True once the end of the file was reached or a read failed.
+  bool done() const { return done_; }
+  bool failed() const { return failed_; }
+
+  // Reads one line: stops at a line feed (consumed, not stored), at the end
+  // of the file, or when `capacity` units have been stored. A lone last byte
+  // becomes a unit of its own. Returns nothing when a read fails.
+  std::optional<std::u16string> ReadLine(std::size_t capacity);
+
+ private:
+  bool Fill();
+  const ReadOnlyFile& file_;
+  std::vector<unsigned char> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  std::int64_t position_;
+  std::int64_t fileOffset_;  // offset of buffer_[end_]
+  bool done_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace zelkova::locdb
