@@ -1,0 +1,51 @@
+#include "app_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fixture.h"
+
+namespace zelkova::locdb::testing {
+namespace {
+
+TEST(AppDirectory, ResolvesInOrder) {
+  TempDir exe, home, installed;
+  AppDirectoryInputs in;
+  in.home = home.path();
+  in.executableDir = exe.path();
+  in.zelkovaHome = "/somewhere/zelkova";
+  EXPECT_EQ(ResolveAppDirectory(in), "/somewhere/zelkova/");
+  in.zelkovaHome.clear();
+  // The executable's directory counts only when it holds the default database.
+  EXPECT_EQ(ResolveAppDirectory(in), home.path() + ".local/share/zelkova/");
+  exe.Write("86.dat", "x");
+  EXPECT_EQ(ResolveAppDirectory(in), exe.path());
+  in.executableDir.clear();
+  in.xdgDataHome = home / "data";
+  EXPECT_EQ(ResolveAppDirectory(in), home.path() + "data/zelkova/");
+  in.xdgDataHome = "relative/data";  // ignored, as XDG says
+  EXPECT_EQ(ResolveAppDirectory(in), home.path() + ".local/share/zelkova/");
+}
+
+TEST(AppDirectory, SeedsWithoutOverwritingTheUsersFiles) {
+  TempDir home, installed;
+  installed.Write("86.dat", "shipped");
+  installed.Write("user.dat", "shipped user");
+  std::filesystem::create_directory(installed / "skins");
+  installed.Write("skins/blue.cfg", "cfg");
+  std::filesystem::create_directories(home / ".local/share/zelkova");
+  home.Write(".local/share/zelkova/user.dat", "mine");
+
+  AppDirectoryInputs in;
+  in.home = home.path();
+  in.installedData = installed.path();
+  const std::string dir = ResolveAppDirectory(in);
+  EXPECT_EQ(dir, home.path() + ".local/share/zelkova/");
+  EXPECT_EQ(home.Read(".local/share/zelkova/86.dat"), "shipped");
+  EXPECT_EQ(home.Read(".local/share/zelkova/user.dat"), "mine");
+  EXPECT_EQ(home.Read(".local/share/zelkova/skins/blue.cfg"), "cfg");
+}
+
+}  // namespace
+}  // namespace zelkova::locdb::testing

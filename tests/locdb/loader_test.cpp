@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "scramble.h"
+
+namespace zelkova::locdb::testing {
+namespace {
+using testing::PrintTo;
+
+std::vector<std::string> Names(const std::vector<std::optional<std::u16string>>& table) {
+  std::vector<std::string> out;
+  for (const auto& n : table) out.push_back(n ? S(*n) : "<none>");
+  return out;
+}
+
+TEST(LoadFile, RefusesFilesWithoutByteOrderMarkAndKeepsState) {
+  TempDir dir;
+  LocationDatabase db(dir.path());
+  db.Reset();
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {{"empty", ""},
+                        {"utf8", "0755:12:x\n"},
+                        {"big-endian", "\xFE\xFF\0000"},
+                        {"one byte", "\xFF"}};
+  for (const Case& c : cases) {
+    for (bool plain : {true, false}) {
+      EXPECT_FALSE(db.LoadFile(dir.Write(c.name, c.bytes), plain)) << c.name;
+      EXPECT_FALSE(db.loaded()) << c.name;
+    }
+  }
+  EXPECT_FALSE(db.LoadFile(dir / "missing.dat", true));
+  EXPECT_FALSE(db.LoadFile(dir.path(), true)) << "a directory is not a database";
+  EXPECT_TRUE(db.entries().empty());
+}
+
+TEST(LoadFile, MarkOnlyFileLoadsEmpty) {
+  TempDir dir;
+  LocationDatabase db(dir.path());
+  db.Reset();
+  EXPECT_TRUE(db.LoadFile(dir.Write("u.dat", "\xFF\xFE"), true));
+  EXPECT_TRUE(db.loaded());
+  EXPECT_TRUE(db.entries().empty());
+}
+
+TEST(LoadFile, NameSectionsFillTablesInFileOrderFromIndexOne) {
+  // The compiler refuses unknown headers, so this file is written raw.
+  Loaded l;
+  l.dir.Write("86.dat",
+              EncodeDatabase({u";title", u"[city]", u"南京市", u"", u"苏州市", u"[province]",
+                              u"江苏省", u"[Content]", u"浙江省", u"[card]", u" 中国移动",
+                              u"[province]", u"[province] ", u"广东省"},
+                             true));
+  ASSERT_TRUE(ReloadDatabase(l.db, l.dir / "user.dat", l.dir / "86.dat"));
+  // The empty city line takes index 2; "[Content]" and "[province] " are no
+  // headers, so the lines after them stay in the section before them.
+  EXPECT_EQ(Names(l.db.cityNames()), (std::vector<std::string>{"<none>", "南京市", "", "苏州市"}));
+  EXPECT_EQ(Names(l.db.provinceNames()),
+            (std::vector<std::string>{"<none>", "江苏省", "浙江省", "广东省"}));
+  EXPECT_EQ(Names(l.db.cardNames()), (std::vector<std::string>{"<none>", " 中国移动"}));
+}
+
+struct EntryCase {
+  const char* name;
+  std::string line;
+  bool plain;
+  std::string start;
+  std::optional<std::string> end;
+  int prefixLength, totalLength;
+  EntryKind kind;
+  std::string answerOf;  // number answered by the entry
+  std::string answer;
+};
+
+class EntryLine : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(EntryLine, ParsesFieldsAndAnswers) {
+  const EntryCase& c = GetParam();
+  TempDir dir;
+  LocationDatabase db(dir.path());
+  db.Reset();
+  if (c.plain) {
+    ASSERT_TRUE(db.LoadFile(dir.Write("user.dat", PlainFile(U(c.line))), true));
+  } else {
+    ASSERT_TRUE(db.LoadFile(dir.Write("86.dat", EncodeDatabase({u";t", U(c.line)}, false)), false));
+  }
+  ASSERT_EQ(db.entries().size(), 1u);
+  const LocationEntry& e = db.entries()[0];
+  EXPECT_EQ(S(e.start), c.start);
+  EXPECT_EQ(e.end ? std::optional(S(*e.end)) : std::nullopt, c.end);
+  EXPECT_EQ(e.prefixLength, c.prefixLength);
+  EXPECT_EQ(e.totalLength, c.totalLength);
+  EXPECT_EQ(e.kind, c.kind);
+  EXPECT_EQ(S(db.Lookup(U(c.answerOf), false)), c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, EntryLine,
+    ::testing::Values(EntryCase{"PlainAreaCode", "0755:12:深圳", true, "0755", std::nullopt, 4, 12,
+                                EntryKind::InlineText, "07551234", "深圳"},
+                      EntryCase{"PlainDescriptionEndsAtColon", "0755:12:a:b", true, "0755",
+                                std::nullopt, 4, 12, EntryKind::InlineText, "0755", "a"},
+                      EntryCase{"ScrambledDescriptionKeepsColons", "0755:12:a:b", false, "0755",
+                                std::nullopt, 4, 12, EntryKind::FileText, "0755", "a:b"},
+                      EntryCase{"RunsOfSeparatorsAreOne", "::010::11:x", true, "010", std::nullopt,
+                                3, 11, EntryKind::InlineText, "010", "x"},
+                      EntryCase{"Range", "1300000-1399999:11:移动", true, "1300000", "1399999", 7,
+                                11, EntryKind::InlineText, "13912345678", "移动"},
+                      EntryCase{"DashInEndStaysInEnd", "1-2-3:5:x", true, "1", "2-3", 1, 5,
+                                EntryKind::InlineText, "2", "x"},
+                      EntryCase{"NegativeTotalWrapsOutOfTable", "010:-1:x", true, "010",
+                                std::nullopt, 3, 255, EntryKind::InlineText, "010", ""},
+                      EntryCase{"NoTotalLengthIsNeverFound", "010", true, "010", std::nullopt, 3, 0,
+                                EntryKind::InlineText, "010", ""},
+                      EntryCase{"NamePrefixes", "北京:2:首都", true, "北京", std::nullopt, 2, 2,
+                                EntryKind::InlineText, "北京", "首都"},
+                      EntryCase{"ScrambledCarriageReturnEndsText", "0755:12:深圳\r", false, "0755",
+                                std::nullopt, 4, 12, EntryKind::FileText, "0755", "深圳"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LoadFile, PlainCarriageReturnInScrambledLineIsKeptChanged) {
+  // A writer that forgot to scramble the CR before the line feed: the reader
+  // XORs it like any unit, so it stays in the text as another character.
+  TempDir dir;
+  std::string bytes = EncodeDatabase({u";t", u"0755:12:x"}, false);
+  bytes += "\x0D";
+  bytes += '\0';
+  LocationDatabase db(dir.path());
+  db.Reset();
+  ASSERT_TRUE(db.LoadFile(dir.Write("86.dat", bytes), false));
+  EXPECT_EQ(db.Lookup(u"0755", false), std::u16string(u"x") + char16_t(u'\r' ^ ScrambleKey));
+}
+
+TEST(LoadFile, PlainFileSkipsCommentsAndBracketLines) {
+  Loaded l;
+  l.Load(";t\n", "\r\n;comment\r\n[province]\r\n0755:12:深圳\r\n\r\n010:11:北京");
+  EXPECT_EQ(l.db.entries().size(), 2u);
+  EXPECT_EQ(l.First("0755"), "深圳");
+  EXPECT_EQ(l.First("010"), "北京");
+}
+
+TEST(LoadFile, LongLinesAreCutIntoReads) {
+  // 3000 units: one line of 2048 and one of 952.
+  TempDir dir;
+  std::u16string line =
+      u"0755:12:" + std::u16string(2040, u'x') + u"1234:12:" + std::u16string(944, u'y');
+  ASSERT_EQ(line.size(), 3000u);
+  LocationDatabase db(dir.path());
+  db.Reset();
+  ASSERT_TRUE(db.LoadFile(dir.Write("user.dat", PlainFile(line)), true));
+  ASSERT_EQ(db.entries().size(), 2u);
+  EXPECT_EQ(db.entries()[0].description->size(), 2040u);
+  EXPECT_EQ(S(db.entries()[1].start), "1234");
+  EXPECT_EQ(db.entries()[1].description->size(), 944u);
+}
+
+TEST(LoadFile, TruncatedFileEndsWithLoneByteUnit) {
+  TempDir dir;
+  std::string bytes = PlainFile(u"0755:12:ab");
+  bytes.pop_back();  // the last unit is torn: only 'b's low byte remains
+  LocationDatabase db(dir.path());
+  db.Reset();
+  ASSERT_TRUE(db.LoadFile(dir.Write("user.dat", bytes), true));
+  EXPECT_EQ(db.Lookup(u"0755", false), u"ab");
+}
+
+TEST(LoadFile, SecondScrambledFileIsRefusedUntilClear) {
+  TempDir dir;
+  const std::string a = dir.Write("a.dat", Compile(";a\n010:11:甲\n"));
+  const std::string b = dir.Write("b.dat", Compile(";b\n020:11:乙\n"));
+  LocationDatabase db(dir.path());
+  db.Reset();
+  ASSERT_TRUE(db.LoadFile(a, false));
+  EXPECT_FALSE(db.LoadFile(b, false));
+  EXPECT_EQ(db.Lookup(u"010", false), u"甲");
+  ASSERT_TRUE(ReloadDatabase(db, dir / "user.dat", b));
+  EXPECT_EQ(db.Lookup(u"020", false), u"乙");
+  EXPECT_EQ(db.Lookup(u"010", false), u"");
+}
+
+TEST(LoadFile, RecordFileNamesStayInsideTheApplicationDirectory) {
+  TempDir outside;
+  outside.Write("r.bin", Records({1}));
+  Loaded l;
+  l.dir.Write("r.bin", Records({1}));
+  std::filesystem::create_directory(l.dir / "sub");
+  l.dir.Write("sub/r.bin", Records({1}));
+  const std::string escape =
+      "../" + std::filesystem::path(outside.path()).parent_path().filename().string() + "/r.bin";
+  const std::string names[] = {"r.bin", escape, outside / "r.bin", "sub/r.bin", "..", "sub\\r.bin"};
+  std::vector<std::u16string> lines = {u";t", u"[province]", u"甲", u"[binfile]"};
+  for (const std::string& name : names) lines.push_back(U("1:1:" + name + ":0:4:8:0:0"));
+  l.dir.Write("86.dat", EncodeDatabase(lines, false));
+  ASSERT_TRUE(ReloadDatabase(l.db, l.dir / "user.dat", l.dir / "86.dat"));
+  ASSERT_EQ(l.db.entries().size(), std::size(names));
+  EXPECT_NE(l.db.entries()[0].recordFile, nullptr);
+  for (std::size_t i = 1; i < std::size(names); ++i) {
+    EXPECT_EQ(l.db.entries()[i].recordFile, nullptr) << names[i];
+  }
+}
+
+TEST(Clear, ReleasesEverythingButKeepsLoaded) {
+  Loaded l;
+  l.Load(";t\n[city]\n甲\n[content]\n010:11:北京\n");
+  l.First("010");
+  l.All("010");
+  l.db.Clear();
+  EXPECT_TRUE(l.db.entries().empty());
+  EXPECT_TRUE(l.db.cityNames().empty());
+  EXPECT_TRUE(l.db.matches().empty());
+  EXPECT_TRUE(l.db.loaded());
+  l.db.Reset();
+  EXPECT_FALSE(l.db.loaded());
+  EXPECT_EQ(l.db.cityNames().size(), 1u);
+}
+
+}  // namespace
+}  // namespace zelkova::locdb::testing

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+namespace zelkova::locdb::testing {
+namespace {
+using testing::PrintTo;
+
+struct NormaliseCase {
+  const char* name;
+  std::string number;
+  std::string key;
+  std::size_t length;
+};
+
+class Normalisation : public ::testing::TestWithParam<NormaliseCase> {};
+
+TEST_P(Normalisation, GivesSearchKeyAndLength) {
+  const auto& c = GetParam();
+  const auto n = LocationDatabase::Normalise(U(c.number));
+  EXPECT_EQ(S(n.key), c.key);
+  EXPECT_EQ(n.length, c.length);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, Normalisation,
+    ::testing::Values(
+        NormaliseCase{"FiveUnitsUnchanged", "12345", "12345", 5},
+        NormaliseCase{"CarrierPrefixOnlyAtFiveUnits", "17951", "17951", 5},
+        NormaliseCase{"CarrierThenMobileWithZero", "17951013912345678", "13912345678", 11},
+        NormaliseCase{"CarrierThenFixedLine", "179110755123456", "0755123456", 10},
+        NormaliseCase{"ChinaMobileIpPrefix", "1259313912345678", "13912345678", 11},
+        NormaliseCase{"UnicomIpPrefix", "1019301012345678", "01012345678", 11},
+        NormaliseCase{"Mobile177Unchanged", "17712345678", "17712345678", 11},
+        NormaliseCase{"Mobile177WhileTyping", "177123", "177123", 6},
+        NormaliseCase{"Mobile170Unchanged", "17012345678", "17012345678", 11},
+        NormaliseCase{"Mobile199Unchanged", "19912345678", "19912345678", 11},
+        NormaliseCase{"Mobile166Unchanged", "16612345678", "16612345678", 11},
+        NormaliseCase{"TianjinIdentityCard", "120101199001011234", "120101199001011234", 18},
+        NormaliseCase{"TianjinCardWhileTyping", "1201011", "1201011", 7},
+        NormaliseCase{"PlusCountryMobile", "+8613912345678", "13912345678", 11},
+        NormaliseCase{"PlusCountryMobile199", "+8619912345678", "19912345678", 11},
+        NormaliseCase{"PlusCountryFixedGetsTrunk", "+861012345678", "01012345678", 11},
+        NormaliseCase{"ZeroZeroCountryFixedNoTwelveRule", "008675512345678", "075512345678", 12},
+        NormaliseCase{"ZeroZeroCountryMobile", "008617712345678", "17712345678", 11},
+        NormaliseCase{"LeadingZeroMobile", "013912345678", "13912345678", 11},
+        NormaliseCase{"LeadingZeroMobile17x", "017712345678", "17712345678", 11},
+        NormaliseCase{"TwelveUnitsNotMobile", "012345678901", "012345678901", 12},
+        NormaliseCase{"LongKeyIsCut", "0123456789012345678901", "01234567890123456789", 22}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A small database covering every kind of entry.
+const char* const Source =
+    ";测试\n"
+    "[province]\n江苏省\n广东省\n"
+    "[city]\n南京市\n深圳市\n"
+    "[card]\n 中国移动\n"
+    "[content]\n"
+    "010:11:北京\n"
+    "010:11:北京(新)\n"
+    "0755:12:广东深圳\n"
+    "07551:12:深圳南山\n"
+    "0755:8:深圳短号\n"
+    "518000:6:深圳邮编\n"
+    "[binfile]\n"
+    "1300000-1399999:11:mobile.bin:4:4:2:2:1\n";
+
+struct Loaded13 : Loaded {
+  Loaded13(const std::string& user = {}) {
+    // Header bytes before the base offset are never read.
+    std::string records = "HEAD";
+    for (int i = 0; i < 100000; ++i) {
+      std::uint32_t v = 0;
+      if (i == 91234) v = 1 | (1 << 2) | (1 << 4);  // 江苏省 南京市 中国移动
+      if (i == 91235) v = 2 | (2 << 2);             // 广东省 深圳市, no card
+      if (i == 91236) v = 3 | (3 << 2);             // indices beyond the tables
+      records += Records({v});
+    }
+    dir.Write("mobile.bin", records);
+    Load(Source, user);
+  }
+};
+
+struct FirstCase {
+  const char* name;
+  std::string number;
+  std::string answer;
+};
+
+class FirstMatch : public ::testing::TestWithParam<FirstCase> {};
+
+TEST_P(FirstMatch, Answers) {
+  Loaded13 l("\r\n010:11:用户北京\r\n075:12:用户广东");
+  EXPECT_EQ(l.First(GetParam().number), GetParam().answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Order, FirstMatch,
+    ::testing::Values(FirstCase{"AreaCodeAlone", "010", "北京(新)"},
+                      FirstCase{"WhileTyping", "0101234", "北京(新)"},
+                      FirstCase{"FullNumber", "01012345678", "北京(新)"},
+                      FirstCase{"LongerThanTotalLength", "010123456789", ""},
+                      FirstCase{"LongestPrefixWins", "075512345678", "深圳南山"},
+                      FirstCase{"ShortestFittingTotalLength", "07559999", "深圳短号"},
+                      FirstCase{"UserEntryWhenDatabaseHasNone", "0751234", "用户广东"},
+                      FirstCase{"PostalCode", "518000", "深圳邮编"},
+                      FirstCase{"RecordFile", "13912345678", "江苏省南京市 中国移动"},
+                      FirstCase{"RecordFileWhileTyping", "1391235", "广东省深圳市"},
+                      FirstCase{"RecordIndicesBeyondTables", "13912360000", ""},
+                      FirstCase{"RecordViaCarrierPrefix", "17951013912345678",
+                                "江苏省南京市 中国移动"},
+                      FirstCase{"RecordViaCountryCode", "+8613912345678", "江苏省南京市 中国移动"},
+                      FirstCase{"FixedViaCountryCode", "+861012345678", "北京(新)"},
+                      FirstCase{"NoMatch", "099", ""},
+                      FirstCase{"TwentyUnits", "01012345678901234567", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Lookup, BeforeLoadOrEmptyNumberTouchesNothing) {
+  LocationDatabase db;
+  EXPECT_EQ(db.Lookup(u"010", false), u"");
+  Loaded13 l;
+  l.All("0755");
+  ASSERT_EQ(l.db.matches().size(), 2u);
+  EXPECT_EQ(l.db.Lookup(u"", true), u"");
+  EXPECT_EQ(l.db.matches().size(), 2u);
+}
+
+TEST(Lookup, AddedEntryAnswersFirstUntilReload) {
+  Loaded13 l("\r\n010:11:用户北京");
+  l.db.AddUserEntry(u"010", 11, u"刚加的");
+  EXPECT_EQ(l.First("010"), "刚加的");
+  ReloadDatabase(l.db, l.dir / "user.dat", l.dir / "86.dat");
+  EXPECT_EQ(l.First("010"), "北京(新)");
+}
+
+TEST(AllMatches, ListGrowsWhileTypingAndKeepsFirstTextPerLength) {
+  Loaded13 l;
+  EXPECT_EQ(l.All("0"), "");
+  EXPECT_EQ(l.All("07"), "");
+  EXPECT_EQ(l.All("075"), "");
+  EXPECT_EQ(l.All("0755"), "深圳短号\n广东深圳\n");
+  // The first text recorded for length 12 stays.
+  EXPECT_EQ(l.All("07551"), "深圳短号\n广东深圳\n");
+  // Nine units trim the list of the 8-unit answer.
+  EXPECT_EQ(l.All("075512345"), "广东深圳\n");
+  l.db.ClearMatches();
+  EXPECT_EQ(l.All("07551"), "深圳短号\n深圳南山\n");
+}
+
+TEST(AllMatches, MissedFirstMatchTrimsTheList) {
+  Loaded13 l;
+  l.All("0755");
+  l.First("075512345");
+  EXPECT_EQ(l.db.matches().size(), 2u) << "a first-match hit leaves the list alone";
+  l.First("0999999999999");
+  EXPECT_TRUE(l.db.matches().empty());
+}
+
+TEST(AllMatches, RecordAnswerDoesNotCarryEarlierText) {
+  Loaded l;
+  l.dir.Write("r.bin", Records({0, 1}));
+  // The described 8-unit prefix is found before the record range's 7 units.
+  l.Load(
+      ";t\n[province]\n江苏省\n[content]\n13912345:12:描述\n[binfile]\n"
+      "1391233-1391234:11:r.bin:0:4:8:0:0\n");
+  EXPECT_EQ(l.All("13912345"), "江苏省\n描述\n");
+}
+
+TEST(JoinMatches, IsCutToCapacityWithoutSplittingPairs) {
+  Loaded l;
+  l.Load(";t\n", "\r\n1:1:" + std::string(150, 'a') + "\r\n1:2:" + std::string(150, 'b') +
+                     "\r\n1:3:\xF0\x9F\x93\x9E\xF0\x9F\x93\x9E");
+  l.db.Lookup(u"1", true);
+  std::u16string joined = u"x";
+  l.db.JoinMatches(joined);
+  EXPECT_EQ(joined.size(), MaxAnswerUnits);
+  EXPECT_EQ(joined, u"x" + std::u16string(150, u'a') + u"\n" + std::u16string(107, u'b'));
+  std::u16string small;
+  l.db.JoinMatches(small, 10);
+  EXPECT_EQ(small.size(), 10u);
+}
+
+TEST(AppendCut, NeverSplitsASurrogatePair) {
+  const std::u16string pair = u"\U0001F4DE";
+  std::u16string text(254, u'z');
+  AppendCut(text, pair + pair, 257);
+  EXPECT_EQ(text, std::u16string(254, u'z') + pair);
+}
+
+TEST(Lookup, LongAnswersAreCut) {
+  Loaded l;
+  l.Load(";t\n", "\r\n010:11:" + std::string(400, 'x'));
+  EXPECT_EQ(l.First("010").size(), MaxAnswerUnits);
+}
+
+struct RecordCase {
+  const char* name;
+  std::string binfile;  // the [binfile] line
+  std::string records;  // bytes of r.bin
+  std::string number;
+  std::string answer;
+  bool listed;  // whether all-matches mode records an item
+};
+
+class RecordFileLimits : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordFileLimits, AreSafe) {
+  const auto& c = GetParam();
+  Loaded l;
+  l.dir.Write("r.bin", c.records);
+  l.dir.Write("86.dat", EncodeDatabase({u";t", u"[province]", u"甲", u"乙", u"[city]", u"丙",
+                                        u"[binfile]", U(c.binfile)},
+                                       false));
+  ASSERT_TRUE(ReloadDatabase(l.db, l.dir / "user.dat", l.dir / "86.dat"));
+  EXPECT_EQ(l.First(c.number), c.answer);
+  l.All(c.number);
+  EXPECT_EQ(l.db.matches().size(), c.listed ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordFileLimits,
+    ::testing::Values(
+        RecordCase{"Plain", "10-19:2:r.bin:0:4:8:8:0", Records({0, 0x0101, 2}), "11", "甲丙", true},
+        RecordCase{"ThreeByteRecordsOverlap", "10-19:2:r.bin:0:3:8:8:8",
+                   Records({0xFF0000, 0x000102}, 3) + "\xFF", "11", "乙丙", true},
+        RecordCase{"ShortFileLastRecord", "10-19:2:r.bin:0:4:8:8:0", Records({1, 1}) + "\x01", "12",
+                   "", false},
+        RecordCase{"NegativeOffset", "10-19:2:r.bin:-8:4:8:8:0", Records({1, 1, 1}), "11", "",
+                   false},
+        RecordCase{"HugeOffset", "10-19:2:r.bin:2147483647:255:8:8:0", Records({1}), "19", "",
+                   false},
+        RecordCase{"WideFieldTakesAll", "10-19:2:r.bin:0:4:40:8:8", Records({1}), "10", "甲", true},
+        RecordCase{"SignFillsLaterFields", "10-19:2:r.bin:0:4:31:8:0", Records({0x80000001}), "10",
+                   "甲", true},
+        RecordCase{"MissingFile", "10-19:2:none.bin:0:4:8:8:0", "", "10", "", false},
+        RecordCase{"MissingNumbers", "10-19:2:r.bin", Records({1}), "10", "", true},
+        RecordCase{"NonDigitKey", "1-1z:2:r.bin:0:4:8:0:0", Records({2}), "1a", "乙", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Lookup, UnreadableDescriptionGivesEmptyAnswer) {
+  Loaded l;
+  std::string bytes = EncodeDatabase({u";t", u"010:11:北京"}, false);
+  const std::string path = l.dir.Write("86.dat", bytes);
+  ASSERT_TRUE(ReloadDatabase(l.db, l.dir / "user.dat", path));
+  // The file shrinks under the running program: the description is gone.
+  std::filesystem::resize_file(path, 10);
+  EXPECT_EQ(l.First("010"), "");
+}
+
+}  // namespace
+}  // namespace zelkova::locdb::testing

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Drives zelkova-dbc and zelkova-lookup the way scripts use them.
+set -u
+dbc=$1 lookup=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+check() {  # name expected actual
+  if [[ "$2" != "$3" ]]; then
+    echo "FAIL $1"; echo "  expected: $(printf %q "$2")"; echo "  actual:   $(printf %q "$3")"; fail=1
+  fi
+}
+
+cat > "$work/src.txt" <<'SRC'
+;测试库
+[province]
+江苏省
+[card]
+ 中国移动
+[content]
+010:11:北京
+0755:12:广东深圳
+07551:12:深圳南山
+[binfile]
+1390000-1399999:11:m.bin:0:4:8:0:8
+SRC
+printf '\001\001\000\000%.0s' $(seq 10000) > "$work/m.bin"
+"$dbc" build "$work/src.txt" "$work/86.dat"; check "build status" 0 $?
+check "dump round trip" "$(cat "$work/src.txt")" "$("$dbc" dump "$work/86.dat")"
+
+# A refused line names file and line.
+printf ';t\n[Content]\n' > "$work/bad.txt"
+msg=$("$dbc" build "$work/bad.txt" "$work/bad.dat" 2>&1); status=$?
+check "refusal status" 1 $status
+check "refusal message" "$work/bad.txt:2: unknown section header" "${msg%% (*}"
+[[ -e "$work/bad.dat" ]] && { echo "FAIL refused build left a file"; fail=1; }
+
+check "arguments" $'北京\n江苏省 中国移动' "$("$lookup" --appdir "$work" 01012345678 13912345678)"
+check "stdin, unknown and crlf lines" $'广东深圳\n\n深圳南山' \
+  "$(printf '0755\r\n999\n075512345678\n' | ZELKOVA_HOME="$work" "$lookup")"
+check "all matches persist while typing" $'12\t广东深圳\n\n12\t广东深圳' \
+  "$(printf '0755\n07551\n' | "$lookup" --appdir "$work" --all)"
+
+"$lookup" --appdir "$work/none" 010 > /dev/null 2> "$work/err"; status=$?
+check "missing database status" 2 $status
+grep -q "cannot load database $work/none/86.dat" "$work/err" || { echo "FAIL missing db message"; fail=1; }
+
+printf '\xff\xfe\r\x00\n\x000\x001\x000\x00:\x001\x001\x00:\x00Y\x00' > "$work/user.dat"
+check "user file alone" "Y" "$("$lookup" --db "$work/none.dat" --user "$work/user.dat" 010 2>/dev/null)"
+
+"$lookup" --bogus > /dev/null 2>&1; check "unknown option" 2 $?
+
+# A batch streams through standard input.
+out=$(seq 13900000000 13900099999 | "$lookup" --appdir "$work" | sort | uniq -c | tr -s ' ')
+check "batch" " 100000 江苏省 中国移动" "$out"
+exit $fail
