@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database_source.h"
+#include "record_file_builder.h"
 #include "tool_io.h"
 
 namespace {
@@ -17,7 +18,8 @@ using zelkova::locdb::ConvertResult;
 
 int Usage() {
   std::cerr << "usage: zelkova-dbc build SOURCE OUT.dat\n"
-               "       zelkova-dbc dump FILE.dat\n";
+               "       zelkova-dbc dump FILE.dat\n"
+               "       zelkova-dbc records SOURCE TABLE OUT.bin\n";
   return 2;
 }
 
@@ -54,6 +56,44 @@ int Dump(const std::string& path) {
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// Packs a record file from a table of number ranges and names; its layout and
+// name indices come from the [binfile] lines of SOURCE that name OUT.bin's
+// file name, so the file always fits the database compiled from SOURCE.
+int Records(const std::string& sourcePath, const std::string& tablePath,
+            const std::string& outPath) {
+  auto read = [](const std::string& path, std::string& text) {
+    if (zelkova::tools::ReadWholeFile(path, text)) return true;
+    std::cerr << "zelkova-dbc: cannot read " << path << ": " << std::strerror(errno) << "\n";
+    return false;
+  };
+  std::string source;
+  std::string table;
+  if (!read(sourcePath, source) || !read(tablePath, table)) return 1;
+  const std::string fileName = outPath.substr(outPath.find_last_of('/') + 1);
+  const zelkova::locdb::RecordSource layout = zelkova::locdb::ReadRecordSource(source, fileName);
+  if (layout.error) {
+    std::cerr << sourcePath << ":" << layout.error->line << ": " << layout.error->reason << "\n";
+    return 1;
+  }
+  const zelkova::locdb::RecordTable rows = zelkova::locdb::ReadRecordTable(table, layout.names);
+  if (rows.error) {
+    std::cerr << tablePath << ":" << rows.error->line << ": " << rows.error->reason << "\n";
+    return 1;
+  }
+  const zelkova::locdb::RecordFileResult result =
+      zelkova::locdb::BuildRecordFile(layout.layouts, rows.rows);
+  if (result.error) {
+    std::cerr << (result.errorInSource ? sourcePath : tablePath) << ":" << result.error->line
+              << ": " << result.error->reason << "\n";
+    return 1;
+  }
+  if (!zelkova::tools::WriteFileAtomically(outPath, result.bytes)) {
+    std::cerr << "zelkova-dbc: cannot write " << outPath << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +101,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
   if (command == "dump" && argc == 3) return Dump(argv[2]);
+  if (command == "records" && argc == 5) return Records(argv[2], argv[3], argv[4]);
   if (command == "--help" || command == "-h") {
     Usage();
     return 0;
