@@ -1,0 +1,76 @@
+// The user's options for one run: loaded once at start, edited in place by
+// the dialogs and saved back when they are accepted and at exit.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+class QWidget;
+
+namespace zelkova {
+
+namespace platform {
+class SettingsStore;
+}
+
+// Key paths and value names of the stored options.
+inline constexpr const char16_t* kSettingsKey = u"Software\\Zelkova";
+inline constexpr const char16_t* kHotkeysKey = u"Software\\Zelkova\\Key";
+
+// Only indices 0..98 of "KeyCode<n>"/"KeyCmd<n>" are read back.
+inline constexpr int kMaxLoadedHotkeys = 99;
+// Stored texts longer than this many UTF-16 units are not read back.
+inline constexpr int kMaxSettingUnits = 259;
+
+// One hardware key bound to a main-window command.
+struct HotkeyBinding {
+  quint16 keyCode = 0;  // the key code a hotkey press reports
+  quint16 command = 0;  // the command the main window runs for it
+
+  bool operator==(const HotkeyBinding&) const = default;
+};
+
+class Settings {
+ public:
+  // First-run values; the store is only read by Load. It must outlive the
+  // record.
+  explicit Settings(platform::SettingsStore& store);
+
+  // Replaces the hotkeys and the stored options with what the store and the
+  // start-up entry say. Missing values take their defaults; nothing is
+  // reported.
+  void Load();
+  // Writes the hotkeys and the stored options. A failure is silent and
+  // leaves this record as it is.
+  void Save() const;
+  // Database = application directory + "86.dat".
+  void SetDefaultDatabase();
+  void ClearHotkeys();
+
+  // All the 32-bit options: 0 is off, anything else on.
+  qint32 CallShow = 1;
+  qint32 StartHide = 0;
+  QWidget* HotkeyListWindow = nullptr;    // the hotkey dialog's list while it is open
+  qint32 DialogFlag = 0;                  // 1 while the hotkey dialog captures a key
+  qint32 AutoRun = 0;                     // the start-up entry exists; never stored
+  QWidget* DatabaseListWindow = nullptr;  // the options dialog's list while it is open
+  qint32 PhoneAlert = 1;
+  qint32 SecondPerMin = 55;
+  qint32 ConnectAlert = 0;
+  std::vector<HotkeyBinding> Hotkeys;
+  QString SkinName;        // main window skin (.cfg path); empty: built-in
+  QString BubbleSkinName;  // caller popup skin (.cfg path); empty: built-in
+  QString Database;        // location database path
+
+ private:
+  platform::SettingsStore& store_;
+};
+
+// The start-up entry whose presence is AutoRun:
+// $XDG_CONFIG_HOME/autostart/zelkova.desktop.
+QString GetStartupShortcutPath();
+// True when `path` names something that can be opened for reading.
+bool FileExists(const QString& path);
+
+}  // namespace zelkova
