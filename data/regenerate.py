@@ -206,7 +206,7 @@ def build_areacodes(geo_zh, district_codes, province_of_city):
 
 # --- Identity-card regions ------------------------------------------------
 
-PLACEHOLDER = re.compile(r"(市辖区|县|(省|自治区)直辖县级行政(区划|单位))$")
+PLACEHOLDER = re.compile(r"(市辖区|县|.*直辖县级行政(区划|单位))$")
 
 
 def read_csv_rows(text):
@@ -225,22 +225,22 @@ def build_idcard(pcc, idv_codes):
     areas = {r["code"]: r["name"] for r in read_csv_rows(pcc.text("dist/area.csv"))}
     rows = {}
     for code, name in provinces.items():
-        rows[code] = (name, "", "")
+        rows[code] = (name, "", "", PCC)
     for code, name in cities.items():
         if "直辖县级" in name:
             continue
-        rows[code] = (provinces[code[:2] + "0000"], name, "")
+        rows[code] = (provinces[code[:2] + "0000"], name, "", PCC)
     for code, name in areas.items():
         city = cities.get(code[:4] + "00", "")
         if "直辖县级" in city:
             city = ""
-        rows[code] = (provinces[code[:2] + "0000"], city, name)
+        rows[code] = (provinces[code[:2] + "0000"], city, name, PCC)
     current = len(rows)
     for code, text in idv_codes.items():
         if code in rows:
             continue
         if code.endswith("0000"):
-            rows[code] = (text, "", "")
+            rows[code] = (text, "", "", IDV)
             continue
         province = idv_province(text, idv_codes.get(code[:2] + "0000", ""))
         rest = text[len(province):]
@@ -249,16 +249,15 @@ def build_idcard(pcc, idv_codes):
         if code.endswith("00"):
             if PLACEHOLDER.fullmatch(rest):
                 continue  # "北京市市辖区": a grouping, never a region of its own
-            rows[code] = (province, rest, "")
+            rows[code] = (province, rest, "", IDV)
             continue
         if city_text and not PLACEHOLDER.fullmatch(city_text) and rest.startswith(city_text):
-            rows[code] = (province, city_text, rest[len(city_text):])
+            rows[code] = (province, city_text, rest[len(city_text):], IDV)
         else:
-            rows[code] = (province, "", rest)
+            rows[code] = (province, "", rest, IDV)
     out = []
     for code in sorted(rows):
-        province, city, county = rows[code]
-        source = PCC if code in provinces or code in cities or code in areas else IDV
+        province, city, county, source = rows[code]
         out.append({"code": code, "province": province, "city": city, "county": county,
                     "source": source})
     return out, current

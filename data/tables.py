@@ -7,6 +7,7 @@ the database source that zelkova-dbc compiles) and the table check that runs
 in the tests (`python3 data/tables.py check`).
 """
 
+import bisect
 import os
 import re
 import sys
@@ -115,7 +116,15 @@ def check_segments(rows, name="carrier-segments.tsv"):
 def check_mobile(rows, segments, name="mobile.tsv"):
     """Sorted, non-overlapping 7-digit ranges inside allocated segments, each
     with a carrier; a city never without its province."""
-    carrier_of = {r["segment"]: r["carrier"] for _, r in segments}
+    # The allocated blocks as sorted, merged (first, last) intervals.
+    allocated = []
+    for seg in sorted(r["segment"] for _, r in segments):
+        scale = 10 ** (7 - len(seg))
+        lo, hi = int(seg) * scale, (int(seg) + 1) * scale - 1
+        if allocated and lo == allocated[-1][1] + 1:
+            allocated[-1] = (allocated[-1][0], hi)
+        else:
+            allocated.append((lo, hi))
     previous_last = MOBILE_FIRST - 1
     for number, r in rows:
         first, last = r["first"], r["last"]
@@ -134,10 +143,9 @@ def check_mobile(rows, segments, name="mobile.tsv"):
             _fail(name, number, "city without province")
         for column in ("province", "city", "carrier"):
             _check_name(name, number, column, r[column])
-        for end in (first, last):
-            segs = [s for s in carrier_of if end.startswith(s)]
-            if len(segs) != 1:
-                _fail(name, number, f"block {end} lies in no allocated segment")
+        i = bisect.bisect_right(allocated, (a, MOBILE_LAST)) - 1
+        if i < 0 or b > allocated[i][1]:
+            _fail(name, number, f"range {first}-{last} runs outside the allocated segments")
 
 
 def check_areacodes(rows, name="areacodes.tsv"):
