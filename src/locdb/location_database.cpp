@@ -53,7 +53,7 @@ void LocationDatabase::Clear() {
   cityNames_.clear();
   cardNames_.clear();
   provinceNames_.clear();
-  for (auto& chain : buckets_) chain.clear();
+  for (Chain& chain : buckets_) chain.Clear();
   ClearMatches();
 }
 
@@ -186,8 +186,13 @@ void LocationDatabase::Place(std::size_t entryIndex) {
   const LocationEntry& e = entries_[entryIndex];
   // Positions outside the table can never match; such entries stay unindexed.
   if (e.prefixLength >= IndexSize || e.totalLength >= IndexSize) return;
-  buckets_[e.totalLength * IndexSize + e.prefixLength].push_back(
-      static_cast<std::uint32_t>(entryIndex));
+  Chain& chain = buckets_[e.totalLength * IndexSize + e.prefixLength];
+  const auto index = static_cast<std::uint32_t>(entryIndex);
+  if (e.end) {
+    chain.AddRange(index);
+  } else {
+    chain.AddExact(e.start, index);
+  }
 }
 
 std::shared_ptr<const ReadOnlyFile> LocationDatabase::OpenRecordFile(std::u16string_view name) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chain.h"
 #include "read_only_file.h"
 
 namespace zelkova::locdb {
@@ -119,8 +120,8 @@ class LocationDatabase {
   std::vector<std::optional<std::u16string>> cityNames_;
   std::vector<std::optional<std::u16string>> cardNames_;
   std::vector<std::optional<std::u16string>> provinceNames_;
-  // Each chain holds indices into entries_, oldest first; searched from the back.
-  std::array<std::vector<std::uint32_t>, IndexSize * IndexSize> buckets_;
+  // Row = total length, column = prefix length.
+  std::array<Chain, IndexSize * IndexSize> buckets_;
   std::vector<MatchItem> matches_;
   bool loaded_ = false;
   std::unique_ptr<ReadOnlyFile> databaseFile_;

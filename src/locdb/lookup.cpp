@@ -32,8 +32,8 @@ bool IsCarrierPrefix(std::u16string_view s) {
   return StartsWith(s, u"12593") || StartsWith(s, u"10193");
 }
 
-bool Matches(const LocationEntry& e, std::u16string_view key) {
-  if (!e.end) return key == e.start;
+// Strings compare unit by unit as unsigned numbers, the shorter first on a tie.
+bool InRange(const LocationEntry& e, std::u16string_view key) {
   return std::u16string_view(e.start) <= key && key <= std::u16string_view(*e.end);
 }
 
@@ -95,13 +95,17 @@ const std::u16string& LocationDatabase::Lookup(std::u16string_view number, bool 
     for (std::size_t p = n; p >= 1; --p) {
       const std::u16string_view key = std::u16string_view(normalised.key).substr(0, p);
       for (std::size_t r = n; r < static_cast<std::size_t>(IndexSize); ++r) {
-        const std::vector<std::uint32_t>& chain = buckets_[r * IndexSize + p];
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-          const LocationEntry& entry = entries_[*it];
-          if (!Matches(entry, key)) continue;
-          ResolveEntry(entry, allMatches, key, n);
-          if (!allMatches) return answerText_;
-        }
+        const Chain& chain = buckets_[r * IndexSize + p];
+        if (chain.empty()) continue;
+        bool stop = false;
+        chain.ForEachMatch(
+            key, [&](std::uint32_t i) { return InRange(entries_[i], key); },
+            [&](std::uint32_t i) {
+              ResolveEntry(entries_[i], allMatches, key, n);
+              stop = !allMatches;
+              return !stop;
+            });
+        if (stop) return answerText_;
       }
     }
   }

@@ -249,3 +249,18 @@ TEST(Lookup, UnreadableDescriptionGivesEmptyAnswer) {
 
 }  // namespace
 }  // namespace zelkova::locdb::testing
+
+namespace zelkova::locdb::testing {
+namespace {
+
+TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
+  Loaded l;
+  l.Load(";t\n[content]\n135:11:旧精确\n130-139:11:区段\n136:11:新精确\n");
+  EXPECT_EQ(l.First("13512345678"), "区段");
+  EXPECT_EQ(l.First("13612345678"), "新精确");
+  EXPECT_EQ(l.First("13712345678"), "区段");
+  EXPECT_EQ(l.All("135"), "区段\n");
+}
+
+}  // namespace
+}  // namespace zelkova::locdb::testing
