@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database_source.h"
+#include "database_stats.h"
 #include "record_file_builder.h"
 #include "tool_io.h"
 
@@ -19,7 +20,8 @@ using zelkova::locdb::ConvertResult;
 int Usage() {
   std::cerr << "usage: zelkova-dbc build SOURCE OUT.dat\n"
                "       zelkova-dbc dump FILE.dat\n"
-               "       zelkova-dbc records SOURCE TABLE OUT.bin\n";
+               "       zelkova-dbc records SOURCE TABLE OUT.bin\n"
+               "       zelkova-dbc stats FILE.dat\n";
   return 2;
 }
 
@@ -94,6 +96,46 @@ int Records(const std::string& sourcePath, const std::string& tablePath,
   return 0;
 }
 
+// Prints what a database answers: name tables, record files (records with a
+// city, a province only, only a carrier, nothing), entry lines by kind, sizes.
+int Stats(const std::string& path) {
+  std::string bytes;
+  if (!zelkova::tools::ReadWholeFile(path, bytes)) {
+    std::cerr << "zelkova-dbc: cannot read " << path << ": " << std::strerror(errno) << "\n";
+    return 1;
+  }
+  const ConvertResult source = zelkova::locdb::DumpDatabase(bytes);
+  if (source.error) {
+    std::cerr << path << ": " << source.error->reason << "\n";
+    return 1;
+  }
+  const std::string dir = path.substr(0, path.find_last_of('/') + 1);
+  const zelkova::locdb::DatabaseStats stats =
+      zelkova::locdb::ComputeStats(source.output, [&](const std::string& name) {
+        std::string file;
+        return zelkova::tools::ReadWholeFile(dir + name, file) ? std::optional(file) : std::nullopt;
+      });
+  if (stats.error) {
+    std::cerr << path << ": " << *stats.error << "\n";
+    return 1;
+  }
+  std::cout << "title: " << stats.title << "\n"
+            << "names: " << stats.provinces << " provinces, " << stats.cities << " cities, "
+            << stats.cards << " cards\n";
+  for (const zelkova::locdb::RecordFileStats& f : stats.recordFiles) {
+    std::cout << f.fileName << ": "
+              << (f.bytes ? std::to_string(*f.bytes) + " bytes" : std::string("missing"))
+              << "; records with a city " << f.withCity << ", with a province only "
+              << f.provinceOnly << ", with only a carrier " << f.cardOnly << ", with no name "
+              << f.noName << ", unreadable " << f.unreadable << "\n";
+  }
+  std::cout << "area codes: " << stats.areaCodes << "\n"
+            << "identity-card regions: " << stats.identityCards << "\n"
+            << "other entries: " << stats.otherEntries << "\n"
+            << path.substr(path.find_last_of('/') + 1) << ": " << bytes.size() << " bytes\n";
+  return std::cout.flush() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +144,7 @@ int main(int argc, char** argv) {
   if (command == "build" && argc == 4) return Build(argv[2], argv[3]);
   if (command == "dump" && argc == 3) return Dump(argv[2]);
   if (command == "records" && argc == 5) return Records(argv[2], argv[3], argv[4]);
+  if (command == "stats" && argc == 3) return Stats(argv[2]);
   if (command == "--help" || command == "-h") {
     Usage();
     return 0;

@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "fields.h"
-#include "location_database.h"
 #include "utf.h"
 
 namespace zelkova::locdb {
@@ -37,9 +36,9 @@ std::int64_t Decimal(std::string_view s) {
   return value;
 }
 
-// Splits text into lines the way the database compiler does: an optional
-// byte-order mark, lines ending at '\n', no line after a final '\n'.
-std::vector<std::string_view> Lines(std::string_view text) {
+}  // namespace
+
+std::vector<std::string_view> SourceLines(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   std::vector<std::string_view> lines;
@@ -52,7 +51,7 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
-std::optional<Section> Header(std::string_view line) {
+std::optional<Section> SectionHeader(std::string_view line) {
   if (line == "[binfile]") return Section::BinFile;
   if (line == "[content]") return Section::Content;
   if (line == "[city]") return Section::City;
@@ -60,6 +59,8 @@ std::optional<Section> Header(std::string_view line) {
   if (line == "[card]") return Section::Card;
   return std::nullopt;
 }
+
+namespace {
 
 // Parses one [binfile] line; nothing when it names another record file.
 std::optional<SourceError> ReadLayout(std::string_view text, std::size_t number,
@@ -123,13 +124,13 @@ std::optional<SourceError> CheckLayout(const RecordLayout& l) {
 RecordSource ReadRecordSource(std::string_view source, std::string_view fileName) {
   RecordSource out;
   Section section = Section::Content;
-  const std::vector<std::string_view> lines = Lines(source);
+  const std::vector<std::string_view> lines = SourceLines(source);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     const std::size_t number = i + 1;
     if (!line.empty() && line.front() == ';') continue;
     if (!line.empty() && line.front() == '[') {
-      if (auto header = Header(line)) section = *header;
+      if (auto header = SectionHeader(line)) section = *header;
       continue;
     }
     switch (section) {
@@ -178,7 +179,7 @@ RecordTable ReadRecordTable(std::string_view table, const RecordNames& names) {
     return out;
   };
   bool header = false;
-  const std::vector<std::string_view> lines = Lines(table);
+  const std::vector<std::string_view> lines = SourceLines(table);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     const std::size_t number = i + 1;
