@@ -1,13 +1,80 @@
 #include "read_only_file.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace zelkova::locdb {
+namespace {
+
+// A mapped file that someone truncates in place (a copy over it while the
+// program runs) raises SIGBUS when the lost pages are touched. Copies from a
+// mapping run under this guard and then fail like a short read.
+// volatile: the stores around the copy must not be optimised away.
+thread_local sigjmp_buf* volatile tGuard = nullptr;
+struct sigaction gPreviousBus;
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  if (tGuard) siglongjmp(*tGuard, 1);
+  // Not ours: hand it on as if we were never there.
+  if (gPreviousBus.sa_flags & SA_SIGINFO) {
+    gPreviousBus.sa_sigaction(signal, info, context);
+  } else if (gPreviousBus.sa_handler != SIG_IGN && gPreviousBus.sa_handler != SIG_DFL) {
+    gPreviousBus.sa_handler(signal);
+  } else {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+  }
+}
+
+void InstallBusGuard() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &gPreviousBus);
+  });
+}
+
+bool GuardedCopy(void* to, const void* from, std::size_t length) {
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 0) != 0) {
+    tGuard = nullptr;
+    return false;
+  }
+  tGuard = &jump;
+  std::memcpy(to, from, length);
+  tGuard = nullptr;
+  return true;
+}
+
+}  // namespace
+
+ReadOnlyFile::ReadOnlyFile(int fd, std::int64_t size) : fd_(fd), size_(size) {
+  if (size_ <= 0) return;
+  void* map = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_SHARED, fd_, 0);
+  if (map == MAP_FAILED) return;
+  InstallBusGuard();
+  map_ = static_cast<const unsigned char*>(map);
+}
+
+void ReadOnlyFile::Release() {
+  if (map_) ::munmap(const_cast<unsigned char*>(map_), static_cast<std::size_t>(size_));
+  if (fd_ >= 0) ::close(fd_);
+  map_ = nullptr;
+  fd_ = -1;
+}
 
 std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
   if (path.empty()) return std::nullopt;
@@ -22,23 +89,31 @@ std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
 }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      size_(other.size_),
+      map_(std::exchange(other.map_, nullptr)) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    Release();
     fd_ = std::exchange(other.fd_, -1);
     size_ = other.size_;
+    map_ = std::exchange(other.map_, nullptr);
   }
   return *this;
 }
 
-ReadOnlyFile::~ReadOnlyFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+ReadOnlyFile::~ReadOnlyFile() { Release(); }
 
 std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, void* buffer, std::size_t length) const {
   if (fd_ < 0 || offset < 0) return -1;
+  if (map_) {
+    if (offset >= size_) return 0;
+    const std::size_t count = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(length), size_ - offset));
+    if (!GuardedCopy(buffer, map_ + offset, count)) return -1;
+    return static_cast<std::int64_t>(count);
+  }
   std::size_t got = 0;
   auto* out = static_cast<unsigned char*>(buffer);
   while (got < length) {

@@ -28,9 +28,13 @@ class ReadOnlyFile {
   std::int64_t ReadAt(std::int64_t offset, void* buffer, std::size_t length) const;
 
  private:
-  ReadOnlyFile(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+  ReadOnlyFile(int fd, std::int64_t size);
+  void Release();
   int fd_ = -1;
   std::int64_t size_ = 0;
+  // The whole file mapped read-only, so that a read costs a copy instead of a
+  // system call; null where mapping failed, and then pread serves.
+  const unsigned char* map_ = nullptr;
 };
 
 // Reads UTF-16LE units sequentially, two bytes to a unit, through a buffer.

@@ -237,14 +237,20 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"NonDigitKey", "1-1z:2:r.bin:0:4:8:0:0", Records({2}), "1a", "乙", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Lookup, UnreadableDescriptionGivesEmptyAnswer) {
+TEST(Lookup, DescriptionLostUnderTheProgramGivesEmptyAnswer) {
   Loaded l;
-  std::string bytes = EncodeDatabase({u";t", u"010:11:北京"}, false);
-  const std::string path = l.dir.Write("86.dat", bytes);
+  // Comments push the description a few pages into the file.
+  std::vector<std::u16string> lines = {u";t"};
+  for (int i = 0; i < 100; ++i) lines.push_back(u";" + std::u16string(100, u'c'));
+  lines.push_back(u"010:11:北京");
+  const std::string path = l.dir.Write("86.dat", EncodeDatabase(lines, false));
   ASSERT_TRUE(ReloadDatabase(l.db, l.dir / "user.dat", path));
-  // The file shrinks under the running program: the description is gone.
+  ASSERT_EQ(l.First("010"), "北京");
+  // Someone copies a short file over the database while it is open.
   std::filesystem::resize_file(path, 10);
   EXPECT_EQ(l.First("010"), "");
+  l.db.ClearMatches();
+  EXPECT_EQ(l.All("010"), "");
 }
 
 }  // namespace
