@@ -1,0 +1,112 @@
+#include "skinned_popup.h"
+
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include "resources/string_table.h"
+#include "skin_painting.h"
+
+namespace zelkova {
+
+PopupWindow::PopupWindow(SkinnedPopup* popup, QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags | Qt::FramelessWindowHint), popup_(popup) {
+  setObjectName(QStringLiteral("skinnedPopupWindow"));
+  setFont(PopupFont());
+}
+
+void PopupWindow::paintEvent(QPaintEvent* event) {
+  if (!popup_) return;
+  QPainter painter(this);
+  popup_->Paint(painter, event->rect());
+}
+
+void PopupWindow::keyPressEvent(QKeyEvent* event) {
+  // Every key counts, Escape included; nothing goes to QDialog's handling.
+  event->accept();
+  if (popup_) popup_->OnKeyDown();
+}
+
+SkinnedPopup::SkinnedPopup()
+    : numberLabel_(LoadResString(kStrNumberLabel)),
+      descriptionLabel_(LoadResString(kStrDescriptionLabel)) {}
+
+SkinnedPopup::~SkinnedPopup() {
+  if (window_) window_->Detach();
+}
+
+QString SkinnedPopup::Clipped(const QString& text) {
+  if (text.size() <= kMaxPopupTextUnits) return text;
+  qsizetype n = kMaxPopupTextUnits;
+  if (text[n - 1].isHighSurrogate()) --n;  // never split a character
+  return text.left(n);
+}
+
+void SkinnedPopup::ShowPreview(const QString& descriptionText, const QString& numberText,
+                               const QString& cfgPath, QWidget* owner) {
+  descriptionText_ = Clipped(descriptionText);
+  numberText_ = Clipped(numberText);
+  cfgPath_ = cfgPath;
+  DestroyWindow();
+  window_ = std::make_unique<PopupWindow>(this, owner, Qt::Dialog);
+  window_->setModal(true);
+  if (!OnInitDialog(window_.get())) {
+    DestroyWindow();
+    return;
+  }
+  inModalLoop_ = true;
+  window_->exec();
+  inModalLoop_ = false;
+  if (timer_) timer_->stop();
+  if (window_) window_->Detach();
+  window_.reset();
+}
+
+bool SkinnedPopup::OnInitDialog(PopupWindow* window) {
+  font_ = window->font();
+  skin_ = std::make_unique<Skin>(window);
+  skin_->Load(cfgPath_, true, SkinKind::PopupSkin);
+  auto* timer = new QTimer(window);
+  timer->setObjectName(QStringLiteral("previewTimer"));
+  timer->setInterval(kPreviewMillis);
+  QObject::connect(timer, &QTimer::timeout, window, [this] { Close(); });
+  timer->start();
+  timer_ = timer;
+  return true;
+}
+
+void SkinnedPopup::OnKeyDown() { Close(); }
+
+void SkinnedPopup::Close() {
+  if (timer_) timer_->stop();
+  DestroyWindow();
+}
+
+void SkinnedPopup::DestroyWindow() {
+  if (!window_) return;
+  if (inModalLoop_) {
+    window_->done(QDialog::Rejected);
+    return;
+  }
+  window_->Detach();
+  window_.reset();
+}
+
+void SkinnedPopup::Paint(QPainter& painter, const QRect& paintArea) const {
+  if (!skin_) return;
+  const Skin& s = *skin_;
+  PaintSkinBackground(painter, s, paintArea);
+  if (s.ShowNumber) DrawSkinText(painter, font_, numberText_, s.NumTextRect, s.NumColor);
+  if (s.ShowDescription) {
+    DrawSkinText(painter, font_, descriptionText_, s.DesTextRect, s.DesColor);
+  }
+  if (s.ShowNumberLabel) {
+    DrawSkinText(painter, font_, numberLabel_, s.NumLableRect, s.LabelColor);
+  }
+  if (s.ShowDescriptionLabel) {
+    DrawSkinText(painter, font_, descriptionLabel_, s.DesLabelRect, s.LabelColor);
+  }
+}
+
+}  // namespace zelkova
