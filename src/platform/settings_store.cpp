@@ -87,7 +87,13 @@ bool TreeSettingsStore::DeleteKey(const QString& path) {
   return Commit();
 }
 
+bool TreeSettingsStore::EndBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0 || !dirty_) return true;
+  return Commit();
+}
+
 bool TreeSettingsStore::Commit() {
+  if (batchDepth_ > 0) return true;  // kept when the batch ends
   dirty_ = false;
   if (Persist(tree_)) {
     kept_ = tree_;

@@ -45,10 +45,29 @@ class SettingsStore {
   // Removes the key with all its values and subkeys; false when it did not
   // exist or the removal could not be kept.
   virtual bool DeleteKey(const QString& path) = 0;
+
+  // Changes made between these two are kept together, all or none, when the
+  // outermost batch ends; inside, a change that will fail to be kept still
+  // looks successful. EndBatch returns false when the changes were lost.
+  virtual void BeginBatch() = 0;
+  virtual bool EndBatch() = 0;
+};
+
+// Keeps the changes of its lifetime together (see BeginBatch).
+class SettingsBatch {
+ public:
+  explicit SettingsBatch(SettingsStore& store) : store_(store) { store_.BeginBatch(); }
+  ~SettingsBatch() { store_.EndBatch(); }
+  SettingsBatch(const SettingsBatch&) = delete;
+  SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+ private:
+  SettingsStore& store_;
 };
 
 // A store whose keys live in a RegistryTree in memory and are kept by
-// Persist: after each deletion and whenever a key written to is closed. When
+// Persist: after each deletion and whenever a key written to is closed, or
+// once at the end of a batch. When
 // Persist fails the tree goes back to what was last kept, so memory never
 // claims more than the lasting copy holds.
 class TreeSettingsStore : public SettingsStore {
@@ -56,6 +75,8 @@ class TreeSettingsStore : public SettingsStore {
   std::unique_ptr<SettingsKey> OpenKey(const QString& path) override;
   std::unique_ptr<SettingsKey> CreateKey(const QString& path) override;
   bool DeleteKey(const QString& path) override;
+  void BeginBatch() override { ++batchDepth_; }
+  bool EndBatch() override;
 
   const RegistryTree& tree() const { return tree_; }
 
@@ -71,6 +92,7 @@ class TreeSettingsStore : public SettingsStore {
   RegistryTree tree_;
   RegistryTree kept_;
   bool dirty_ = false;
+  int batchDepth_ = 0;
 };
 
 }  // namespace zelkova::platform

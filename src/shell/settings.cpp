@@ -96,6 +96,8 @@ void Settings::Load() {
 }
 
 void Settings::Save() const {
+  // One write for the whole record: an interrupted save leaves the old one.
+  platform::SettingsBatch batch(store_);
   // The old bindings go first so that removed ones do not linger.
   store_.DeleteKey(QString::fromUtf16(kHotkeysKey));
   if (auto key = store_.CreateKey(QString::fromUtf16(kHotkeysKey))) {

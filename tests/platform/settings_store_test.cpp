@@ -144,6 +144,26 @@ TEST(TreeSettingsStoreTest, FailedKeepingRollsTheTreeBack) {
   EXPECT_EQ(store.tree(), before);
 }
 
+TEST(TreeSettingsStoreTest, BatchKeepsItsChangesOnceAndTogether) {
+  FakeSettingsStore store(Parse(kSample));
+  {
+    SettingsBatch batch(store);
+    store.DeleteKey("Software\\Zelkova\\Key");
+    store.CreateKey("Software\\Zelkova\\Key")->SetDword("KeyCode0", 1);
+    store.CreateKey("Software\\Zelkova")->SetDword("CallShow", 0);
+    EXPECT_EQ(store.persistCount(), 0);
+  }
+  EXPECT_EQ(store.persistCount(), 1);
+
+  const RegistryTree before = store.tree();
+  store.failWrites = true;
+  store.BeginBatch();
+  EXPECT_TRUE(store.DeleteKey("Software\\Zelkova\\Key"));  // only known at the end
+  store.CreateKey("Software\\Zelkova")->SetDword("CallShow", 1);
+  EXPECT_FALSE(store.EndBatch());
+  EXPECT_EQ(store.tree(), before);
+}
+
 // ---- The file store ------------------------------------------------------
 
 class FileSettingsStoreTest : public testing::Test {

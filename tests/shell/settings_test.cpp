@@ -233,6 +233,7 @@ TEST_F(SettingsTest, SaveWritesInItsOrder) {
   s.Database = "/d/x.dat";
   s.Hotkeys = {{0x75, 40046}, {0x0D, 40046}};
   s.Save();
+  EXPECT_EQ(store.persistCount(), 1);  // one write for the whole record
   const QString file = QString::fromUtf8(platform::FormatSettingsFile(store.tree()));
   EXPECT_TRUE(
       file.endsWith("\n[Software\\Zelkova\\Key]\n"
