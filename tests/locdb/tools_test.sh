@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives zelkova-dbc and zelkova-lookup the way scripts use them.
 set -u
-dbc=$1 lookup=$2
+dbc=$1 lookup=$2 sample=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0
@@ -53,4 +53,11 @@ check "user file alone" "Y" "$("$lookup" --db "$work/none.dat" --user "$work/use
 # A batch streams through standard input.
 out=$(seq 13900000000 13900099999 | "$lookup" --appdir "$work" | sort | uniq -c | tr -s ' ')
 check "batch" " 100000 江苏省 中国移动" "$out"
+# The sample database, compiled with its record file as a user would.
+mkdir "$work/sample"
+"$dbc" build "$sample/sample.txt" "$work/sample/86.dat" &&
+  "$dbc" records "$sample/sample.txt" "$sample/sample-mobile.tsv" "$work/sample/sample-mobile.bin"
+check "sample build" 0 $?
+check "sample answers" $'江苏省苏州市 中国移动\n广东省深圳市 中国移动\n广东深圳\n江苏省南京市玄武区\n北京 邮编' \
+  "$("$lookup" --appdir "$work/sample" 13856781234 +8613912345678 075588889999 320102198001011234 100000)"
 exit $fail
