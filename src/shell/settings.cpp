@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include <QFile>
+#include <utility>
 
 #include "locdb/app_directory.h"
 #include "platform/settings_store.h"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace zelkova::platform {
 namespace {
 
@@ -130,6 +132,51 @@ TEST(SettingsFileTest, EveryTextSurvivesTheRoundTrip) {
   EXPECT_EQ(*back, tree);
   EXPECT_TRUE(bytes.contains("\"Text\"=\"\\u0001\\u001f\\u007f\\\\\\\"\\n\\r\\t;[]="));
   EXPECT_TRUE(bytes.contains("\\ud800x\""));
+}
+
+// Whatever is left of a file, it either reads as a settings file that writes
+// back to the same tree, or is refused at a line that exists.
+void ExpectReadOrRefused(const QByteArray& bytes) {
+  SettingsFileError error;
+  auto tree = ParseSettingsFile(bytes, &error);
+  if (!tree) {
+    EXPECT_GE(error.line, 1);
+    EXPECT_LE(error.line, bytes.count('\n') + 1);
+    EXPECT_FALSE(error.reason.isEmpty());
+    return;
+  }
+  auto again = ParseSettingsFile(FormatSettingsFile(*tree), nullptr);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *tree);
+}
+
+const QByteArray kWritten = FormatSettingsFile([] {
+  RegistryTree tree;
+  RegistryKey* key = tree.CreateKey(u"Software\\Zelkova");
+  key->SetValue({"CallShow", ValueType::Dword, 1, {}});
+  key->SetValue({"SkinName", ValueType::String, 0, "/home/我/\"x\"\\y.cfg\n"});
+  tree.CreateKey(u"Software\\Zelkova\\Key")->SetValue({"KeyCode0", ValueType::Dword, 0x75, {}});
+  return tree;
+}());
+
+TEST(SettingsFileTest, EveryTruncationIsReadOrRefused) {
+  for (qsizetype n = 0; n <= kWritten.size(); ++n) {
+    SCOPED_TRACE(n);
+    ExpectReadOrRefused(kWritten.left(n));
+  }
+}
+
+TEST(SettingsFileTest, DamagedBytesAreReadOrRefused) {
+  std::mt19937 random(4);  // fixed: the same damage on every run
+  for (int i = 0; i < 2000; ++i) {
+    QByteArray bytes = kWritten;
+    for (int k = 0; k < 3; ++k) {
+      bytes[std::uniform_int_distribution<int>(0, int(bytes.size()) - 1)(random)] =
+          char(std::uniform_int_distribution<int>(0, 255)(random));
+    }
+    SCOPED_TRACE(bytes.toStdString());
+    ExpectReadOrRefused(bytes);
+  }
 }
 
 }  // namespace
