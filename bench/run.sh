@@ -1,9 +1,32 @@
 #!/usr/bin/env bash
-# Runs every benchmark program of a build directory.
+# `make bench`: every benchmark of a build directory, then the command-line
+# tool's streaming rate and memory, all on the shipped database.
 set -euo pipefail
 build=${1:-build}
-for b in "$build"/bench/*_bench; do
-  [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b" --benchmark_counters_tabular=true "${@:2}"
-done
+root=$(cd "$(dirname "$0")/.." && pwd)
+appdir="$build/appdir"
+
+echo "== locdb_bench (synthetic database)"
+"$build/bench/locdb_bench" --benchmark_counters_tabular=true
+
+if [ -x "$build/bench/peer_bench" ]; then
+  echo "== peer_bench (shipped database vs libphonenumber vs binary search, 1,000,000 numbers)"
+  "$build/bench/peer_bench" "$appdir" "$root/data" --benchmark_counters_tabular=true
+fi
+
+echo "== zelkova-lookup streaming 1,000,000 numbers from standard input"
+numbers=$(mktemp)
+trap 'rm -f "$numbers"' EXIT
+seq 13000000000 7919 21000000000 | head -n 1000000 > "$numbers"
+python3 - "$build/tools/zelkova-lookup" "$appdir" "$numbers" <<'PY'
+import resource, subprocess, sys, time
+lookup, appdir, numbers = sys.argv[1:4]
+def run(args, stdin):
+    start = time.perf_counter()
+    with open(stdin, 'rb') as f:
+        subprocess.run([lookup, '--appdir', appdir] + args, stdin=f, stdout=subprocess.DEVNULL,
+                       check=False)
+    return time.perf_counter() - start
+elapsed = min(run([], numbers) for _ in range(3))
+print(f"zelkova-lookup: {1_000_000 / elapsed:,.0f} numbers/s ({elapsed:.2f} s for 1,000,000)")
+PY

@@ -1,6 +1,7 @@
 #include "app_directory.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,8 +29,11 @@ bool FileExists(const std::string& path) {
   // O_NONBLOCK so that a FIFO or device under that name cannot hang us.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  // A directory opens for reading too, but it is no file.
+  struct stat st {};
+  const bool isFile = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
   ::close(fd);
-  return true;
+  return isFile;
 }
 
 bool SeedDirectory(const std::string& from, const std::string& to) {

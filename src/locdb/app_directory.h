@@ -28,7 +28,7 @@ AppDirectoryInputs CurrentAppDirectoryInputs();
 // has no file of that name yet. Returns false when `to` cannot be created.
 bool SeedDirectory(const std::string& from, const std::string& to);
 
-// True when `path` names something that can be opened for reading.
+// True when `path` names a file (not a directory) that can be opened for reading.
 bool FileExists(const std::string& path);
 
 // The file name of the default database inside the application directory.

@@ -54,6 +54,7 @@ void LocationDatabase::Clear() {
   cardNames_.clear();
   provinceNames_.clear();
   for (Chain& chain : buckets_) chain.Clear();
+  rowsInColumn_.fill(0);
   ClearMatches();
 }
 
@@ -188,6 +189,7 @@ void LocationDatabase::Place(std::size_t entryIndex) {
   if (e.prefixLength >= IndexSize || e.totalLength >= IndexSize) return;
   Chain& chain = buckets_[e.totalLength * IndexSize + e.prefixLength];
   const auto index = static_cast<std::uint32_t>(entryIndex);
+  rowsInColumn_[e.prefixLength] |= std::uint32_t{1} << e.totalLength;
   if (e.end) {
     chain.AddRange(index);
   } else {

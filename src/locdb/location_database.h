@@ -100,8 +100,10 @@ class LocationDatabase {
   // The key that is searched for `number`, and the length that selects the
   // rows; exposed for tests and tools.
   struct Normalised {
-    std::u16string key;
-    std::size_t length;
+    std::array<char16_t, MaxSearchKeyUnits> units;  // the key, cut to 20 units
+    std::size_t keyLength;
+    std::size_t length;  // the normalised number's whole length
+    std::u16string_view key() const { return {units.data(), keyLength}; }
   };
   static Normalised Normalise(std::u16string_view number);
 
@@ -122,6 +124,9 @@ class LocationDatabase {
   std::vector<std::optional<std::u16string>> provinceNames_;
   // Row = total length, column = prefix length.
   std::array<Chain, IndexSize * IndexSize> buckets_;
+  // Per column (prefix length), a bit per row whose chain has entries, so a
+  // lookup skips empty chains without touching them.
+  std::array<std::uint32_t, IndexSize> rowsInColumn_{};
   std::vector<MatchItem> matches_;
   bool loaded_ = false;
   std::unique_ptr<ReadOnlyFile> databaseFile_;

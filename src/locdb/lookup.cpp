@@ -1,5 +1,6 @@
 // Answering a number: normalisation, the search order, and composing answers.
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "fields.h"
@@ -58,28 +59,26 @@ std::uint64_t TakeField(std::int64_t& value, unsigned width) {
 LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view s) {
   std::u16string_view rest = s;
   bool trunkAdded = false;
-  std::u16string key;
   if (s.size() > 5) {
     if (IsCarrierPrefix(s)) {
       rest = s.substr(5);
     } else if (StartsWith(s, u"+86") || StartsWith(s, u"0086")) {
       rest = s.substr(s[0] == u'+' ? 3 : 4);
-      if (!IsMobileStart(rest)) {
-        // A fixed-line number after the country code lacks its trunk '0'.
-        key = u"0";
-        key.append(rest);
-        trunkAdded = true;
-      }
+      // A fixed-line number after the country code lacks its trunk '0'.
+      trunkAdded = !IsMobileStart(rest);
     }
     // A mobile number dialled with a leading 0.
     if (!trunkAdded && rest.size() == 12 && rest[0] == u'0' && IsMobileStart(rest.substr(1))) {
       rest = rest.substr(1);
     }
   }
-  if (!trunkAdded) key = std::u16string(rest);
-  const std::size_t length = key.size();
-  if (key.size() > MaxSearchKeyUnits) key.resize(MaxSearchKeyUnits);
-  return {std::move(key), length};
+  Normalised out{};
+  out.length = rest.size() + (trunkAdded ? 1 : 0);
+  std::size_t at = 0;
+  if (trunkAdded) out.units[at++] = u'0';
+  for (std::size_t i = 0; i < rest.size() && at < MaxSearchKeyUnits; ++i) out.units[at++] = rest[i];
+  out.keyLength = at;
+  return out;
 }
 
 const std::u16string& LocationDatabase::Lookup(std::u16string_view number, bool allMatches) {
@@ -93,12 +92,11 @@ const std::u16string& LocationDatabase::Lookup(std::u16string_view number, bool 
     // Longest prefix first; within a prefix length the shortest total length
     // not below the number's; within a chain the newest entry.
     for (std::size_t p = n; p >= 1; --p) {
-      const std::u16string_view key = std::u16string_view(normalised.key).substr(0, p);
-      for (std::size_t r = n; r < static_cast<std::size_t>(IndexSize); ++r) {
-        const Chain& chain = buckets_[r * IndexSize + p];
-        if (chain.empty()) continue;
+      const std::u16string_view key = normalised.key().substr(0, p);
+      for (std::uint32_t rows = rowsInColumn_[p] >> n; rows != 0; rows &= rows - 1) {
+        const std::size_t r = n + static_cast<std::size_t>(std::countr_zero(rows));
         bool stop = false;
-        chain.ForEachMatch(
+        buckets_[r * IndexSize + p].ForEachMatch(
             key, [&](std::uint32_t i) { return InRange(entries_[i], key); },
             [&](std::uint32_t i) {
               ResolveEntry(entries_[i], allMatches, key, n);
@@ -175,15 +173,15 @@ bool LocationDatabase::ReadDescription(std::int64_t offset) {
   unsigned char bytes[MaxAnswerUnits * 2];
   const std::int64_t got = databaseFile_ ? databaseFile_->ReadAt(offset, bytes, sizeof bytes) : -1;
   if (got < 0) return false;
-  std::u16string raw;
+  answerText_.clear();
   for (std::int64_t i = 0; i < got; i += 2) {
     // A lone last byte is a unit of its own.
     const char16_t unit =
         i + 1 < got ? static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)) : bytes[i];
-    if (unit == u'\n') break;
-    raw.push_back(unit);
+    const char16_t plain = unit == u'\n' ? unit : static_cast<char16_t>(unit ^ ScrambleKey);
+    if (plain == u'\r' || plain == u'\n') break;
+    answerText_.push_back(plain);
   }
-  answerText_ = Descramble(raw);
   return true;
 }
 

@@ -47,5 +47,13 @@ TEST(AppDirectory, SeedsWithoutOverwritingTheUsersFiles) {
   EXPECT_EQ(home.Read(".local/share/zelkova/skins/blue.cfg"), "cfg");
 }
 
+TEST(FileExists, OnlyReadableFiles) {
+  TempDir dir;
+  dir.Write("f", "x");
+  EXPECT_TRUE(FileExists(dir / "f"));
+  EXPECT_FALSE(FileExists(dir / "missing"));
+  EXPECT_FALSE(FileExists(dir.path()));
+}
+
 }  // namespace
 }  // namespace zelkova::locdb::testing

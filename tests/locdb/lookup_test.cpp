@@ -18,7 +18,7 @@ class Normalisation : public ::testing::TestWithParam<NormaliseCase> {};
 TEST_P(Normalisation, GivesSearchKeyAndLength) {
   const auto& c = GetParam();
   const auto n = LocationDatabase::Normalise(U(c.number));
-  EXPECT_EQ(S(n.key), c.key);
+  EXPECT_EQ(S(n.key()), c.key);
   EXPECT_EQ(n.length, c.length);
 }
 

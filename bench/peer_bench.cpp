@@ -1,0 +1,251 @@
+// The shipped database side by side with what users would use instead, on
+// the same million realistic numbers: libphonenumber's offline geocoder (with
+// every number parsed beforehand, its best case) and a binary search over a
+// sorted prefix table, the layout most phone-location readers use.
+//
+// Usage: peer_bench APPDIR DATADIR [benchmark flags]
+//   APPDIR holds 86.dat and its record file; DATADIR the tables in data/.
+#include <benchmark/benchmark.h>
+#include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
+#include <phonenumbers/phonenumberutil.h>
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "location_database.h"
+
+namespace {
+
+using zelkova::locdb::LocationDatabase;
+namespace pn = i18n::phonenumbers;
+
+std::string gAppDir, gDataDir;
+constexpr std::size_t NumberCount = 1'000'000;
+
+std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(path);
+  std::string line;
+  bool header = true;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (header) {  // the column names
+      header = false;
+      continue;
+    }
+    std::vector<std::string> cells;
+    std::stringstream s(line);
+    for (std::string cell; std::getline(s, cell, '\t');) cells.push_back(cell);
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+struct Numbers {
+  std::vector<std::string> text;
+  std::vector<std::u16string> utf16;
+  std::vector<pn::PhoneNumber> parsed;
+  std::size_t mobile = 0, fixed = 0, other = 0;
+
+  Numbers() {
+    const auto segments = ReadTable(gDataDir + "/carrier-segments.tsv");
+    const auto areas = ReadTable(gDataDir + "/areacodes.tsv");
+    if (segments.empty() || areas.empty()) {
+      std::cerr << "peer_bench: no tables in " << gDataDir << "\n";
+      std::exit(2);
+    }
+    std::mt19937_64 rng(20261213);
+    auto digits = [&](int count, char first = 0) {
+      std::string s;
+      if (first) s += first, --count;
+      for (int i = 0; i < count; ++i) s += static_cast<char>('0' + rng() % 10);
+      return s;
+    };
+    // Numbers that have no place: service, non-geographic and mistyped ones.
+    auto miss = [&]() -> std::string {
+      switch (rng() % 4) {
+        case 0: return "400" + digits(7);
+        case 1: return "955" + digits(2);
+        case 2: return "106" + digits(9);
+        default: return "00" + digits(9);
+      }
+    };
+    for (std::size_t i = 0; i < NumberCount; ++i) {
+      const unsigned kind = rng() % 100;
+      std::string n;
+      if (kind < 60) {
+        const std::string& seg = segments[rng() % segments.size()][0];
+        n = seg + digits(11 - static_cast<int>(seg.size()));
+        ++mobile;
+      } else if (kind < 85) {
+        const auto& area = areas[rng() % areas.size()];
+        const int local = area[1] == "11" ? 8 : 7 + static_cast<int>(rng() % 2);
+        n = area[0] + digits(local, static_cast<char>('2' + rng() % 7));
+        ++fixed;
+      } else {
+        n = miss();
+        ++other;
+      }
+      text.push_back(n);
+      utf16.emplace_back(n.begin(), n.end());
+    }
+    pn::PhoneNumberUtil* util = pn::PhoneNumberUtil::GetInstance();
+    parsed.resize(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) util->Parse(text[i], "CN", &parsed[i]);
+  }
+};
+
+Numbers& TheNumbers() {
+  static Numbers n;
+  return n;
+}
+
+// A sorted table of 7-digit mobile blocks and one of area codes, each
+// pointing into a pool of answers, searched with std::lower_bound.
+struct PrefixTable {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> mobile;  // block -> answer
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> areas;   // code -> answer
+  std::vector<std::string> answers;
+
+  PrefixTable() {
+    for (const auto& row : ReadTable(gDataDir + "/mobile.tsv")) {
+      answers.push_back(row[2] + row[3] + " " + row[4]);
+      const auto index = static_cast<std::uint32_t>(answers.size() - 1);
+      for (std::uint32_t b = std::stoul(row[0]); b <= std::stoul(row[1]); ++b) {
+        mobile.emplace_back(b, index);
+      }
+    }
+    for (const auto& row : ReadTable(gDataDir + "/areacodes.tsv")) {
+      answers.push_back(row[2]);
+      areas.emplace_back(std::stoul(row[0]), static_cast<std::uint32_t>(answers.size() - 1));
+    }
+    std::sort(mobile.begin(), mobile.end());
+    std::sort(areas.begin(), areas.end());
+  }
+
+  static const std::string* Find(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& t,
+                                 std::uint32_t key, const std::vector<std::string>& answers) {
+    auto it = std::lower_bound(t.begin(), t.end(), std::make_pair(key, std::uint32_t{0}));
+    return it != t.end() && it->first == key ? &answers[it->second] : nullptr;
+  }
+
+  const std::string* Lookup(const std::string& n) const {
+    auto value = [&](std::size_t len) {
+      std::uint32_t v = 0;
+      for (std::size_t i = 0; i < len; ++i) v = v * 10 + static_cast<std::uint32_t>(n[i] - '0');
+      return v;
+    };
+    if (n.size() == 11 && n[0] == '1') return Find(mobile, value(7), answers);
+    if (n.size() >= 10 && n[0] == '0') {
+      if (const std::string* a = Find(areas, value(4), answers)) return a;
+      return Find(areas, value(3), answers);
+    }
+    return nullptr;
+  }
+};
+
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+void BM_Zelkova(benchmark::State& state) {
+  const Numbers& n = TheNumbers();
+  LocationDatabase db(gAppDir);
+  zelkova::locdb::ReloadDatabase(db, gAppDir + "user.dat", gAppDir + "86.dat");
+  std::size_t i = 0, answered = 0;
+  for (auto _ : state) {
+    const std::u16string& a = db.Lookup(n.utf16[i++ % NumberCount], false);
+    answered += !a.empty();
+    benchmark::DoNotOptimize(a.data());
+  }
+  state.counters["answered"] = static_cast<double>(answered) / state.iterations();
+}
+
+void BM_LibphonenumberGeocoder(benchmark::State& state) {
+  const Numbers& n = TheNumbers();
+  pn::PhoneNumberOfflineGeocoder geocoder;
+  const icu::Locale zh("zh");
+  std::size_t i = 0, answered = 0;
+  for (auto _ : state) {
+    const std::string a = geocoder.GetDescriptionForNumber(n.parsed[i++ % NumberCount], zh);
+    answered += !a.empty();
+    benchmark::DoNotOptimize(a.data());
+  }
+  state.counters["answered"] = static_cast<double>(answered) / state.iterations();
+}
+
+void BM_BinarySearchTable(benchmark::State& state) {
+  const Numbers& n = TheNumbers();
+  static const PrefixTable table;
+  std::size_t i = 0, answered = 0;
+  for (auto _ : state) {
+    const std::string* a = table.Lookup(n.text[i++ % NumberCount]);
+    answered += a != nullptr;
+    benchmark::DoNotOptimize(a);
+  }
+  state.counters["answered"] = static_cast<double>(answered) / state.iterations();
+}
+
+// Loading the user file and the database, as the program does at start.
+void BM_LoadShippedDatabase(benchmark::State& state) {
+  for (auto _ : state) {
+    LocationDatabase db(gAppDir);
+    benchmark::DoNotOptimize(
+        zelkova::locdb::ReloadDatabase(db, gAppDir + "user.dat", gAppDir + "86.dat"));
+  }
+}
+
+// What one loaded database adds to the resident set, measured around the
+// first load in this process (the files' pages were never touched before).
+void BM_ResidentMemoryOfLoadedDatabase(benchmark::State& state) {
+  static long added = -1;
+  static LocationDatabase* keep = nullptr;
+  if (added < 0) {
+    const long before = ResidentKilobytes();
+    keep = new LocationDatabase(gAppDir);  // kept alive so its pages stay counted
+    zelkova::locdb::ReloadDatabase(*keep, gAppDir + "user.dat", gAppDir + "86.dat");
+    added = ResidentKilobytes() - before;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(added);
+  state.counters["added_KiB"] = static_cast<double>(added);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: peer_bench APPDIR DATADIR [benchmark flags]\n";
+    return 2;
+  }
+  gAppDir = std::string(argv[1]) + "/";
+  gDataDir = argv[2];
+  // Measured first, before anything else touches the database files.
+  benchmark::RegisterBenchmark("ResidentMemoryOfLoadedDatabase",
+                               BM_ResidentMemoryOfLoadedDatabase)
+      ->Iterations(1);
+  benchmark::RegisterBenchmark("LoadShippedDatabase", BM_LoadShippedDatabase)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Lookup/Zelkova", BM_Zelkova);
+  benchmark::RegisterBenchmark("Lookup/BinarySearchTable", BM_BinarySearchTable);
+  benchmark::RegisterBenchmark("Lookup/LibphonenumberGeocoder", BM_LibphonenumberGeocoder);
+  argc -= 2;
+  argv += 2;
+  benchmark::Initialize(&argc, argv);
+  const Numbers& n = TheNumbers();
+  std::printf("numbers: %zu (mobile %zu, fixed-line %zu, no place %zu)\n", n.text.size(),
+              n.mobile, n.fixed, n.other);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}
