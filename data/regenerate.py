@@ -158,7 +158,10 @@ def build_mobile(geo_zh, carrier_zh, segments):
         elif carrier != seg_carrier[seg]:
             conflicts.append(f"carrier-segments.tsv:{seg_line[seg]}: {digits} is "
                              f"{seg_carrier[seg]} here but {carrier} in libphonenumber")
-        province, city = split_place(place) if place else ("", "")
+        try:
+            province, city = split_place(place) if place else ("", "")
+        except ValueError as e:
+            raise SystemExit(f"regenerate.py: block {digits}: {e}") from None
         value = (province, city, carrier)
         if rows and rows[-1]["value"] == value and int(rows[-1]["last"]) == block - 1:
             rows[-1]["last"] = digits
