@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringEncoder>
 #include <QWidget>
 #include <functional>
 
@@ -315,6 +316,20 @@ TEST(WindowShape, FirstLoadWithoutPlacementGivesThePopupItsBuiltInPlace) {
   const PopupPlacement p =
       BuiltInPopupPlacement(owner.screen()->geometry().width(), GetOsMajorVersion());
   EXPECT_EQ(owner.geometry(), QRect(p.left, p.top, p.width, p.height));
+}
+
+TEST(SkinFileText, Utf16WithByteOrderMarkReadsLikeUtf8) {
+  SkinFolder folder;
+  const QString path = folder.Write(QStringLiteral("U"), QString(), SolidPicture(4, 4, Qt::white));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+  file.write(encoder.encode(InSection("NumColor=1,2,3\r\nDialogLeft=7\r\n")));
+  file.close();
+  Skin skin(nullptr);
+  skin.Load(path, false, SkinKind::WindowSkin);
+  EXPECT_EQ(ColorText(skin.NumColor), "1,2,3");
+  EXPECT_EQ(skin.DialogLeft, 7);
 }
 
 }  // namespace
