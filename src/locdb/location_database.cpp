@@ -55,6 +55,7 @@ void LocationDatabase::Clear() {
   provinceNames_.clear();
   for (Chain& chain : buckets_) chain.Clear();
   rowsInColumn_.fill(0);
+  columnsFromRow_.fill(0);
   ClearMatches();
 }
 
@@ -190,8 +191,9 @@ void LocationDatabase::Place(std::size_t entryIndex) {
   Chain& chain = buckets_[e.totalLength * IndexSize + e.prefixLength];
   const auto index = static_cast<std::uint32_t>(entryIndex);
   rowsInColumn_[e.prefixLength] |= std::uint32_t{1} << e.totalLength;
+  for (int n = 0; n <= e.totalLength; ++n) columnsFromRow_[n] |= std::uint32_t{1} << e.prefixLength;
   if (e.end) {
-    chain.AddRange(index);
+    chain.AddRange(e.start, *e.end, index);
   } else {
     chain.AddExact(e.start, index);
   }

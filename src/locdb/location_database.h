@@ -109,7 +109,7 @@ class LocationDatabase {
 
  private:
   void ResolveEntry(const LocationEntry& entry, bool allMatches, std::u16string_view searchKey,
-                    std::size_t numberLength);
+                    std::optional<std::uint64_t> keyValue, std::size_t numberLength);
   void AddMatch(const std::u16string* text, std::int32_t minimumKey, std::int32_t key);
   void Place(std::size_t entryIndex);
   std::shared_ptr<const ReadOnlyFile> OpenRecordFile(std::u16string_view name);
@@ -127,6 +127,9 @@ class LocationDatabase {
   // Per column (prefix length), a bit per row whose chain has entries, so a
   // lookup skips empty chains without touching them.
   std::array<std::uint32_t, IndexSize> rowsInColumn_{};
+  // Per number length n, a bit per column that has a non-empty chain in a
+  // row of n or more: the only prefix lengths worth trying.
+  std::array<std::uint32_t, IndexSize> columnsFromRow_{};
   std::vector<MatchItem> matches_;
   bool loaded_ = false;
   std::unique_ptr<ReadOnlyFile> databaseFile_;

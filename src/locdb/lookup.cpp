@@ -1,5 +1,6 @@
 // Answering a number: normalisation, the search order, and composing answers.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 
@@ -11,8 +12,13 @@
 namespace zelkova::locdb {
 namespace {
 
+using namespace std::string_view_literals;
+
 bool StartsWith(std::u16string_view s, std::u16string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (s[i] != prefix[i]) return false;
+  return true;
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -29,8 +35,8 @@ bool IsMobileStart(std::u16string_view s) {
 // are searched as they are, also while they are being typed.
 bool IsCarrierPrefix(std::u16string_view s) {
   if (s.size() < 5) return false;
-  if (StartsWith(s, u"179")) return IsDigit(s[3]) && IsDigit(s[4]);
-  return StartsWith(s, u"12593") || StartsWith(s, u"10193");
+  if (StartsWith(s, u"179"sv)) return IsDigit(s[3]) && IsDigit(s[4]);
+  return StartsWith(s, u"12593"sv) || StartsWith(s, u"10193"sv);
 }
 
 // Strings compare unit by unit as unsigned numbers, the shorter first on a tie.
@@ -62,7 +68,7 @@ LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view s) 
   if (s.size() > 5) {
     if (IsCarrierPrefix(s)) {
       rest = s.substr(5);
-    } else if (StartsWith(s, u"+86") || StartsWith(s, u"0086")) {
+    } else if (StartsWith(s, u"+86"sv) || StartsWith(s, u"0086"sv)) {
       rest = s.substr(s[0] == u'+' ? 3 : 4);
       // A fixed-line number after the country code lacks its trunk '0'.
       trunkAdded = !IsMobileStart(rest);
@@ -76,8 +82,9 @@ LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view s) 
   out.length = rest.size() + (trunkAdded ? 1 : 0);
   std::size_t at = 0;
   if (trunkAdded) out.units[at++] = u'0';
-  for (std::size_t i = 0; i < rest.size() && at < MaxSearchKeyUnits; ++i) out.units[at++] = rest[i];
-  out.keyLength = at;
+  const std::size_t count = std::min(rest.size(), MaxSearchKeyUnits - at);
+  std::copy_n(rest.data(), count, out.units.data() + at);
+  out.keyLength = at + count;
   return out;
 }
 
@@ -91,15 +98,30 @@ const std::u16string& LocationDatabase::Lookup(std::u16string_view number, bool 
   if (n < static_cast<std::size_t>(IndexSize)) {
     // Longest prefix first; within a prefix length the shortest total length
     // not below the number's; within a chain the newest entry.
-    for (std::size_t p = n; p >= 1; --p) {
-      const std::u16string_view key = normalised.key().substr(0, p);
+    // The value of every leading run of digits, so numeric prefixes are
+    // matched by value.
+    std::array<std::uint64_t, MaxSearchKeyUnits + 1> values{};
+    const std::u16string_view whole = normalised.key();
+    std::size_t digits = 0;
+    while (digits < whole.size() && whole[digits] >= u'0' && whole[digits] <= u'9') {
+      values[digits + 1] = values[digits] * 10 + (whole[digits] - u'0');
+      ++digits;
+    }
+    // Prefix lengths n down to 1, skipping those without a chain to walk.
+    const std::uint32_t upToN = (std::uint32_t{2} << n) - 2;
+    for (std::uint32_t columns = columnsFromRow_[n] & upToN; columns != 0;) {
+      const std::size_t p = static_cast<std::size_t>(31 - std::countl_zero(columns));
+      columns &= ~(std::uint32_t{1} << p);
+      const std::u16string_view key = whole.substr(0, p);
+      const std::optional<std::uint64_t> keyValue =
+          p <= digits ? std::optional<std::uint64_t>(values[p]) : std::nullopt;
       for (std::uint32_t rows = rowsInColumn_[p] >> n; rows != 0; rows &= rows - 1) {
         const std::size_t r = n + static_cast<std::size_t>(std::countr_zero(rows));
         bool stop = false;
         buckets_[r * IndexSize + p].ForEachMatch(
-            key, [&](std::uint32_t i) { return InRange(entries_[i], key); },
+            key, keyValue, [&](std::uint32_t i) { return InRange(entries_[i], key); },
             [&](std::uint32_t i) {
-              ResolveEntry(entries_[i], allMatches, key, n);
+              ResolveEntry(entries_[i], allMatches, key, keyValue, n);
               stop = !allMatches;
               return !stop;
             });
@@ -112,7 +134,9 @@ const std::u16string& LocationDatabase::Lookup(std::u16string_view number, bool 
 }
 
 void LocationDatabase::ResolveEntry(const LocationEntry& entry, bool allMatches,
-                                    std::u16string_view searchKey, std::size_t numberLength) {
+                                    std::u16string_view searchKey,
+                                    std::optional<std::uint64_t> keyValue,
+                                    std::size_t numberLength) {
   const std::int32_t minimumKey = ToKey(numberLength);
   switch (entry.kind) {
     case EntryKind::FileText:
@@ -140,7 +164,10 @@ void LocationDatabase::ResolveEntry(const LocationEntry& entry, bool allMatches,
       // entry that matched before it in the same lookup.
       answerText_.clear();
       if (!entry.recordFile) return;
-      const std::int64_t v = ParseDecimal(searchKey);
+      // The key as a decimal number, up to its first non-digit.
+      const std::int64_t v = keyValue && *keyValue < (std::uint64_t{1} << 40)
+                                 ? static_cast<std::int64_t>(*keyValue)
+                                 : ParseDecimal(searchKey);
       const std::int64_t offset =
           std::int64_t{entry.baseOffset} + (v - std::int64_t{entry.startValue}) * entry.recordSize;
       if (offset < 0) return;
