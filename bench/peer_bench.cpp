@@ -53,6 +53,8 @@ struct Numbers {
   std::vector<std::u16string> utf16;
   std::vector<pn::PhoneNumber> parsed;
   std::size_t mobile = 0, fixed = 0, other = 0;
+  // Positions of the numbers of each kind: all, mobile, fixed-line, no place.
+  std::vector<std::uint32_t> byKind[4];
 
   Numbers() {
     const auto segments = ReadTable(gDataDir + "/carrier-segments.tsv");
@@ -71,28 +73,35 @@ struct Numbers {
     // Numbers that have no place: service, non-geographic and mistyped ones.
     auto miss = [&]() -> std::string {
       switch (rng() % 4) {
-        case 0: return "400" + digits(7);
-        case 1: return "955" + digits(2);
-        case 2: return "106" + digits(9);
-        default: return "00" + digits(9);
+        case 0:
+          return "400" + digits(7);
+        case 1:
+          return "955" + digits(2);
+        case 2:
+          return "106" + digits(9);
+        default:
+          return "00" + digits(9);
       }
     };
     for (std::size_t i = 0; i < NumberCount; ++i) {
       const unsigned kind = rng() % 100;
       std::string n;
+      int k;
       if (kind < 60) {
         const std::string& seg = segments[rng() % segments.size()][0];
         n = seg + digits(11 - static_cast<int>(seg.size()));
-        ++mobile;
+        ++mobile, k = 1;
       } else if (kind < 85) {
         const auto& area = areas[rng() % areas.size()];
         const int local = area[1] == "11" ? 8 : 7 + static_cast<int>(rng() % 2);
         n = area[0] + digits(local, static_cast<char>('2' + rng() % 7));
-        ++fixed;
+        ++fixed, k = 2;
       } else {
         n = miss();
-        ++other;
+        ++other, k = 3;
       }
+      byKind[0].push_back(static_cast<std::uint32_t>(i));
+      byKind[k].push_back(static_cast<std::uint32_t>(i));
       text.push_back(n);
       utf16.emplace_back(n.begin(), n.end());
     }
@@ -164,9 +173,10 @@ void BM_Zelkova(benchmark::State& state) {
   const Numbers& n = TheNumbers();
   LocationDatabase db(gAppDir);
   zelkova::locdb::ReloadDatabase(db, gAppDir + "user.dat", gAppDir + "86.dat");
+  const auto& order = n.byKind[state.range(0)];
   std::size_t i = 0, answered = 0;
   for (auto _ : state) {
-    const std::u16string& a = db.Lookup(n.utf16[i++ % NumberCount], false);
+    const std::u16string& a = db.Lookup(n.utf16[order[i++ % order.size()]], false);
     answered += !a.empty();
     benchmark::DoNotOptimize(a.data());
   }
@@ -177,9 +187,10 @@ void BM_LibphonenumberGeocoder(benchmark::State& state) {
   const Numbers& n = TheNumbers();
   pn::PhoneNumberOfflineGeocoder geocoder;
   const icu::Locale zh("zh");
+  const auto& order = n.byKind[state.range(0)];
   std::size_t i = 0, answered = 0;
   for (auto _ : state) {
-    const std::string a = geocoder.GetDescriptionForNumber(n.parsed[i++ % NumberCount], zh);
+    const std::string a = geocoder.GetDescriptionForNumber(n.parsed[order[i++ % order.size()]], zh);
     answered += !a.empty();
     benchmark::DoNotOptimize(a.data());
   }
@@ -189,9 +200,10 @@ void BM_LibphonenumberGeocoder(benchmark::State& state) {
 void BM_BinarySearchTable(benchmark::State& state) {
   const Numbers& n = TheNumbers();
   static const PrefixTable table;
+  const auto& order = n.byKind[state.range(0)];
   std::size_t i = 0, answered = 0;
   for (auto _ : state) {
-    const std::string* a = table.Lookup(n.text[i++ % NumberCount]);
+    const std::string* a = table.Lookup(n.text[order[i++ % order.size()]]);
     answered += a != nullptr;
     benchmark::DoNotOptimize(a);
   }
@@ -232,20 +244,21 @@ int main(int argc, char** argv) {
   gAppDir = std::string(argv[1]) + "/";
   gDataDir = argv[2];
   // Measured first, before anything else touches the database files.
-  benchmark::RegisterBenchmark("ResidentMemoryOfLoadedDatabase",
-                               BM_ResidentMemoryOfLoadedDatabase)
+  benchmark::RegisterBenchmark("ResidentMemoryOfLoadedDatabase", BM_ResidentMemoryOfLoadedDatabase)
       ->Iterations(1);
   benchmark::RegisterBenchmark("LoadShippedDatabase", BM_LoadShippedDatabase)
       ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Lookup/Zelkova", BM_Zelkova);
-  benchmark::RegisterBenchmark("Lookup/BinarySearchTable", BM_BinarySearchTable);
-  benchmark::RegisterBenchmark("Lookup/LibphonenumberGeocoder", BM_LibphonenumberGeocoder);
+  // Argument: 0 the whole mix, 1 mobile, 2 fixed-line, 3 numbers with no place.
+  benchmark::RegisterBenchmark("Lookup/Zelkova", BM_Zelkova)->DenseRange(0, 3);
+  benchmark::RegisterBenchmark("Lookup/BinarySearchTable", BM_BinarySearchTable)->DenseRange(0, 3);
+  benchmark::RegisterBenchmark("Lookup/LibphonenumberGeocoder", BM_LibphonenumberGeocoder)
+      ->DenseRange(0, 3);
   argc -= 2;
   argv += 2;
   benchmark::Initialize(&argc, argv);
   const Numbers& n = TheNumbers();
-  std::printf("numbers: %zu (mobile %zu, fixed-line %zu, no place %zu)\n", n.text.size(),
-              n.mobile, n.fixed, n.other);
+  std::printf("numbers: %zu (mobile %zu, fixed-line %zu, no place %zu)\n", n.text.size(), n.mobile,
+              n.fixed, n.other);
   benchmark::RunSpecifiedBenchmarks();
   return 0;
 }

@@ -1,6 +1,7 @@
 // One chain of the index: the entries of one total length and prefix length.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,23 +31,40 @@ class Chain {
   }
 
   void AddExact(std::u16string_view start, std::uint32_t index) {
+    std::uint32_t* newest;
     if (std::optional<std::uint64_t> v = DigitValue(start)) {
-      exactNumbers_[*v].push_back(index);
+      newest = numbers_.Insert(*v, index);
     } else {
-      exactTexts_[std::u16string(start)].push_back(index);
+      newest = &texts_.try_emplace(std::u16string(start), index).first->second;
+    }
+    // Entries with the same prefix: the newest is found first, each one
+    // remembers the one before it.
+    if (*newest != index) {
+      older_[index] = *newest;
+      *newest = index;
     }
   }
   void AddRange(std::u16string_view start, std::u16string_view end, std::uint32_t index) {
     Range r{index, false, 0, 0};
     const std::optional<std::uint64_t> lo = DigitValue(start), hi = DigitValue(end);
     // Equal-length digit strings compare like their values.
-    if (lo && hi && start.size() == end.size()) r = Range{index, true, *lo, *hi};
+    if (lo && hi && start.size() == end.size()) {
+      r = Range{index, true, *lo, *hi};
+      lowest_ = std::min(lowest_, *lo);
+      highest_ = std::max(highest_, *hi);
+    } else {
+      allRangesNumeric_ = false;
+    }
     ranges_.push_back(r);
   }
   void Clear() {
-    exactNumbers_.clear();
-    exactTexts_.clear();
+    numbers_.Clear();
+    texts_.clear();
+    older_.clear();
     ranges_.clear();
+    allRangesNumeric_ = true;
+    lowest_ = UINT64_MAX;
+    highest_ = 0;
   }
 
   // Calls visit(index) for every entry that matches `key`, newest first,
@@ -55,14 +73,15 @@ class Chain {
   template <typename InRange, typename Visit>
   void ForEachMatch(std::u16string_view key, std::optional<std::uint64_t> keyValue, InRange inRange,
                     Visit visit) const {
-    const std::vector<std::uint32_t>* exact = nullptr;
+    std::optional<std::uint32_t> exact;
     if (keyValue) {
-      if (auto it = exactNumbers_.find(*keyValue); it != exactNumbers_.end()) exact = &it->second;
-    } else if (!exactTexts_.empty()) {
-      if (auto it = exactTexts_.find(key); it != exactTexts_.end()) exact = &it->second;
+      exact = numbers_.Find(*keyValue);
+    } else if (!texts_.empty()) {
+      if (auto it = texts_.find(key); it != texts_.end()) exact = it->second;
     }
-    std::size_t e = exact ? exact->size() : 0;
     std::size_t r = ranges_.size();
+    // Numbers outside every range skip the scan.
+    if (allRangesNumeric_ && keyValue && (*keyValue < lowest_ || *keyValue > highest_)) r = 0;
     auto covers = [&](const Range& range) {
       if (range.numeric && keyValue) return range.low <= *keyValue && *keyValue <= range.high;
       return inRange(range.index);
@@ -71,19 +90,72 @@ class Chain {
       while (r > 0 && !covers(ranges_[r - 1])) --r;
     };
     skipRanges();
-    while (e > 0 || r > 0) {
+    while (exact || r > 0) {
       std::uint32_t index;
-      if (r > 0 && (e == 0 || ranges_[r - 1].index > (*exact)[e - 1])) {
+      if (r > 0 && (!exact || ranges_[r - 1].index > *exact)) {
         index = ranges_[--r].index;
         skipRanges();
       } else {
-        index = (*exact)[--e];
+        index = *exact;
+        exact = Older(index);
       }
       if (!visit(index)) return;
     }
   }
 
  private:
+  // Open addressing over digit values: one probe is one cache line, where a
+  // node-based map would chase pointers for every prefix length tried.
+  class NumberTable {
+   public:
+    std::uint32_t* Insert(std::uint64_t key, std::uint32_t index) {
+      if ((size_ + 1) * 2 > slots_.size()) Grow();
+      Slot& slot = Probe(key);
+      if (!slot.used) {
+        slot = Slot{key, index, 1};
+        ++size_;
+      }
+      return &slot.newest;
+    }
+    std::optional<std::uint32_t> Find(std::uint64_t key) const {
+      if (size_ == 0) return std::nullopt;
+      const Slot& slot = const_cast<NumberTable*>(this)->Probe(key);
+      return slot.used ? std::optional<std::uint32_t>(slot.newest) : std::nullopt;
+    }
+    void Clear() {
+      slots_.clear();
+      size_ = 0;
+    }
+
+   private:
+    struct Slot {
+      std::uint64_t key;
+      std::uint32_t newest;
+      std::uint32_t used;
+    };
+    Slot& Probe(std::uint64_t key) {
+      const std::size_t mask = slots_.size() - 1;
+      std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+      while (slots_[i].used && slots_[i].key != key) i = (i + 1) & mask;
+      return slots_[i];
+    }
+    void Grow() {
+      std::vector<Slot> old = std::move(slots_);
+      slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{0, 0, 0});
+      for (const Slot& s : old) {
+        if (s.used) Probe(s.key) = s;
+      }
+    }
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
+  };
+
+  std::optional<std::uint32_t> Older(std::uint32_t index) const {
+    if (older_.empty()) return std::nullopt;
+    auto it = older_.find(index);
+    return it == older_.end() ? std::nullopt : std::optional<std::uint32_t>(it->second);
+  }
+
   struct Range {
     std::uint32_t index;
     bool numeric;
@@ -95,10 +167,12 @@ class Chain {
       return std::hash<std::u16string_view>{}(s);
     }
   };
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> exactNumbers_;
-  std::unordered_map<std::u16string, std::vector<std::uint32_t>, TextHash, std::equal_to<>>
-      exactTexts_;
+  NumberTable numbers_;
+  std::unordered_map<std::u16string, std::uint32_t, TextHash, std::equal_to<>> texts_;
+  std::unordered_map<std::uint32_t, std::uint32_t> older_;  // entry -> the one before it
   std::vector<Range> ranges_;
+  bool allRangesNumeric_ = true;
+  std::uint64_t lowest_ = UINT64_MAX, highest_ = 0;  // bounds of the numeric ranges
 };
 
 }  // namespace zelkova::locdb

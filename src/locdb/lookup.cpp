@@ -196,18 +196,30 @@ void LocationDatabase::ResolveEntry(const LocationEntry& entry, bool allMatches,
 }
 
 bool LocationDatabase::ReadDescription(std::int64_t offset) {
-  // One positioned read of at most an answer's worth of units.
-  unsigned char bytes[MaxAnswerUnits * 2];
-  const std::int64_t got = databaseFile_ ? databaseFile_->ReadAt(offset, bytes, sizeof bytes) : -1;
-  if (got < 0) return false;
+  // Positioned reads of a few units at a time until the line ends, at most an
+  // answer's worth: descriptions are short, the line after them is not read.
   answerText_.clear();
-  for (std::int64_t i = 0; i < got; i += 2) {
-    // A lone last byte is a unit of its own.
-    const char16_t unit =
-        i + 1 < got ? static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)) : bytes[i];
-    const char16_t plain = unit == u'\n' ? unit : static_cast<char16_t>(unit ^ ScrambleKey);
-    if (plain == u'\r' || plain == u'\n') break;
-    answerText_.push_back(plain);
+  if (!databaseFile_) return false;
+  constexpr std::size_t Chunk = 64;
+  unsigned char bytes[Chunk];
+  for (std::size_t done = 0; done < MaxAnswerUnits * 2; done += Chunk) {
+    const std::size_t want = std::min(Chunk, MaxAnswerUnits * 2 - done);
+    const std::int64_t got =
+        databaseFile_->ReadAt(offset + static_cast<std::int64_t>(done), bytes, want);
+    if (got < 0) {
+      // Never leave a partly read description behind.
+      answerText_.clear();
+      return false;
+    }
+    for (std::int64_t i = 0; i < got; i += 2) {
+      // A lone last byte is a unit of its own.
+      const char16_t unit =
+          i + 1 < got ? static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)) : bytes[i];
+      const char16_t plain = unit == u'\n' ? unit : static_cast<char16_t>(unit ^ ScrambleKey);
+      if (plain == u'\r' || plain == u'\n') return true;
+      answerText_.push_back(plain);
+    }
+    if (static_cast<std::size_t>(got) < want) return true;  // the end of the file
   }
   return true;
 }
