@@ -1,0 +1,272 @@
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+
+#include "caller_popup.h"
+#include "locdb/app_directory.h"
+#include "resources/command_ids.h"
+#include "resources/string_table.h"
+#include "shell/about_dialog.h"
+#include "shell/number_edit.h"
+#include "shell/settings.h"
+#include "skin.h"
+#include "skin_painting.h"
+
+namespace zelkova {
+
+namespace {
+
+// Where the number field sits (its left and right follow the width).
+constexpr int kEditTop = 28;
+constexpr int kEditHeight = 18;
+constexpr int kEditInitialLeft = 3;
+constexpr int kEditInitialWidth = 121;
+
+// The Back key reaches the window as this key code.
+constexpr int kBackKeyCode = 27;
+
+// Menu 102's popup, in order; 0 is a separator.
+constexpr int kMenuCommands[] = {kCmdToggleWindow, kCmdAddData, 0, kCmdOptions,
+                                 kCmdHotkeys,      kCmdSkins,   0, kCmdCallLog,
+                                 kCmdAbout,        kCmdExit};
+
+std::string AppDirectory() { return GetAppDirectory(); }
+
+}  // namespace
+
+MainWindow::MainWindow(const MainWindowServices& services)
+    : services_(services),
+      settings_(std::make_unique<Settings>(services.settingsStore)),
+      tray_(services.notificationArea),
+      locationDb_(AppDirectory()) {
+  setObjectName(QStringLiteral("mainWindow"));
+  settings_->Load();
+}
+
+MainWindow::~MainWindow() {
+  settings_->Save();
+  // Telephony teardown (closing every line) joins here, before the popup
+  // the call monitor shows goes away.
+  if (popup_) {
+    popup_->Close();
+    popup_.reset();
+  }
+  settings_.reset();
+  mainSkin_.reset();
+  // The database and the tray icon object go with the members; the icon
+  // itself was removed when the window closed.
+}
+
+void MainWindow::Create() {
+  OnInitDialog();
+  Show(!settings_->StartHide);
+}
+
+void MainWindow::OnInitDialog() {
+  // Telephony set-up (opening every line for the call monitor) joins here.
+
+  CreateMenuBar();
+
+  edit_ = new NumberEdit(this);
+  edit_->setGeometry(kEditInitialLeft, kEditTop, kEditInitialWidth, kEditHeight);
+  edit_->setFocus();
+
+  font_ = PopupFont();
+  edit_->setFont(font_);
+  label_ = LoadResString(kStrInputPrompt);
+  resultText_.clear();
+
+  ReloadDatabase();
+
+  tray_.SetOwner([this](int mouseMessage) { OnTrayNotify(mouseMessage); });
+  tray_.SetIconResource(kTrayIconId);
+  tray_.Add();
+
+  setWindowTitle(LoadResString(kStrProductName));
+  setWindowIcon(LoadIconResource(kTrayIconId));
+
+  popup_ = std::make_unique<CallerPopup>();
+  popup_->LoadSkin(settings_->BubbleSkinName);
+
+  mainSkin_ = std::make_unique<Skin>(this);
+  mainSkin_->Load(settings_->SkinName, false, SkinKind::WindowSkin);
+
+  edit_->onBackspaceDown = [this] { locationDb_.ClearMatches(); };
+  connect(edit_, &QLineEdit::textChanged, this, [this] { OnCommand(kEditId, kEditChanged); });
+
+  hasCallLog_ = services_.callHistoryExists && services_.callHistoryExists();
+
+  resize(kClientWidth, kClientHeight + menuBar_->sizeHint().height());
+}
+
+void MainWindow::CreateMenuBar() {
+  menuBar_ = new QWidget(this);
+  menuBar_->setObjectName(QStringLiteral("softKeyBar"));
+  auto* left = new QPushButton(LoadResString(kStrClear), menuBar_);
+  left->setObjectName(QStringLiteral("softKeyLeft"));
+  left->setShortcut(Qt::Key_F1);
+  left->setFocusPolicy(Qt::NoFocus);
+  connect(left, &QPushButton::clicked, this, [this] { OnCommand(kCmdClear); });
+
+  auto* right = new QPushButton(LoadResString(kStrMenu), menuBar_);
+  right->setObjectName(QStringLiteral("softKeyRight"));
+  right->setShortcut(Qt::Key_F2);
+  right->setFocusPolicy(Qt::NoFocus);
+  menu_ = new QMenu(right);
+  menu_->setObjectName(QStringLiteral("mainMenu"));
+  for (int command : kMenuCommands) {
+    if (command == 0) {
+      menu_->addSeparator();
+      continue;
+    }
+    QAction* action = menu_->addAction(MenuText(command).toString());
+    action->setData(command);
+    action->setObjectName(QStringLiteral("command%1").arg(command));
+    connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+  }
+  connect(menu_, &QMenu::aboutToShow, this, [this] { OnInitMenuPopup(); });
+  right->setMenu(menu_);
+
+  auto* layout = new QHBoxLayout(menuBar_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(left, 1);
+  layout->addWidget(right, 1);
+}
+
+void MainWindow::OnInitMenuPopup() {
+  for (QAction* action : menu_->actions()) {
+    if (action->data().toInt() == kCmdCallLog) action->setEnabled(hasCallLog_);
+  }
+}
+
+void MainWindow::Show(bool show) {
+  if (show) {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    QWidget::show();
+    raise();
+    activateWindow();
+  } else {
+    setWindowState(windowState() | Qt::WindowMinimized);
+    hide();
+  }
+}
+
+void MainWindow::ReloadDatabase() {
+  const std::string userFile = GetAppDirectory() + UserFileName;
+  locdb::ReloadDatabase(locationDb_, userFile,
+                        QFile::encodeName(settings_->Database).toStdString());
+}
+
+void MainWindow::PostCommand(int command) {
+  QMetaObject::invokeMethod(
+      this, [this, command] { OnCommand(command); }, Qt::QueuedConnection);
+}
+
+bool MainWindow::OnCommand(int command, int notification) {
+  switch (command) {
+    case kCmdOk:
+      Show(false);
+      return true;
+    case kEditId:
+      if (notification == kEditChanged) LookupInput();
+      return true;
+    case kCmdExit:
+      // Closing is the one way out, whoever asks for it.
+      QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+      return true;
+    case kCmdAbout:
+      ShowAbout();
+      return true;
+    case kCmdClear:
+      ClearInput();
+      return true;
+    case kCmdSoftOk:
+      LookupInput();
+      return true;
+    case kCmdToggleWindow:
+      Show(!isVisible());
+      return false;
+    case kCmdSkins:    // the skin dialog joins here
+    case kCmdHotkeys:  // the hotkey dialog joins here
+    case kCmdOptions:  // the options dialog joins here
+    case kCmdCallLog:  // the call log window joins here
+    case kCmdAddData:  // the add-data dialog joins here
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MainWindow::OnSize(int width, int height) {
+  if (width == 0 || height == 0) return true;
+  const QRect old = edit_->geometry();
+  const int left = width * 5 / 100;
+  const int right = width * 95 / 100 - 2;
+  edit_->setGeometry(left, old.top(), right - left, old.height());
+  edit_->update();
+  return false;
+}
+
+void MainWindow::OnTrayNotify(int mouseMessage) {
+  // A modal dialog of ours is open: it must be finished first.
+  if (!isEnabled() || QApplication::activeModalWidget()) return;
+  if (mouseMessage == int(platform::TrayMouse::ButtonDown) ||
+      mouseMessage == int(platform::TrayMouse::DoubleClick)) {
+    Show(true);
+  }
+}
+
+void MainWindow::OnHotKey(int, int, int keyCode) {
+  if (!settings_ || !isEnabled() || QApplication::activeModalWidget()) return;
+  for (const HotkeyBinding& binding : settings_->Hotkeys) {
+    if (binding.keyCode == keyCode) PostCommand(binding.command);
+  }
+}
+
+void MainWindow::ShowAbout() {
+  AboutDialog about(this);
+  setEnabled(false);
+  about.setEnabled(true);
+  about.exec();
+  setEnabled(true);
+}
+
+QRect MainWindow::ClientRect() const {
+  const int bar = menuBar_ ? menuBar_->sizeHint().height() : 0;
+  return QRect(0, 0, width(), std::max(0, height() - bar));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QRect client = ClientRect();
+  if (menuBar_) {
+    menuBar_->setGeometry(0, client.bottom() + 1, width(), height() - client.height());
+  }
+  if (edit_) OnSize(client.width(), client.height());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  tray_.Remove();
+  event->accept();
+  hide();
+  QCoreApplication::quit();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    // Back does not close the window; it is a key like the bound ones.
+    OnHotKey(kBackKeyCode, 0, kBackKeyCode);
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace zelkova

@@ -1,0 +1,48 @@
+// Typed lookup: the field's text is looked up after every change and the
+// matches are drawn on the skin.
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "shell/main_window.h"
+#include "shell/number_edit.h"
+#include "skin.h"
+#include "skin_painting.h"
+
+namespace zelkova {
+
+bool MainWindow::LookupInput() {
+  const QString text = edit_->text().left(kLookedUpUnits);
+  locationDb_.Lookup(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                         std::size_t(text.size())),
+                     true);
+  std::u16string joined;
+  locationDb_.JoinMatches(joined, locdb::MaxAnswerUnits);
+  resultText_ = QString::fromStdU16String(joined);
+  if (mainSkin_) update(ToQRect(mainSkin_->DesTextRect));
+  return true;
+}
+
+void MainWindow::ClearInput() {
+  locationDb_.ClearMatches();
+  // Reports the change at once: the empty text is looked up too.
+  edit_->clear();
+  resultText_.clear();
+  if (mainSkin_) update(ToQRect(mainSkin_->DesLabelRect));
+  edit_->setFocus();
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  OnPaint(painter);
+}
+
+void MainWindow::OnPaint(QPainter& painter) {
+  if (!mainSkin_) return;
+  PaintSkinStretched(painter, *mainSkin_, ClientRect());
+  if (mainSkin_->ShowNumberLabel) {
+    DrawSkinText(painter, font_, label_, mainSkin_->NumLableRect, mainSkin_->LabelColor);
+  }
+  DrawSkinText(painter, font_, resultText_, mainSkin_->DesTextRect, mainSkin_->DesColor);
+}
+
+}  // namespace zelkova

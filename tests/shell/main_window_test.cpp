@@ -1,0 +1,318 @@
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "resources/command_ids.h"
+#include "window_fixture.h"
+
+namespace zelkova::testing {
+namespace {
+
+// Keys as typed: digits as themselves, '<' Left, '>' Right, '\b' Backspace.
+void Type(QWidget* widget, const std::string& keys) {
+  for (char c : keys) {
+    switch (c) {
+      case '<':
+        QTest::keyClick(widget, Qt::Key_Left);
+        break;
+      case '>':
+        QTest::keyClick(widget, Qt::Key_Right);
+        break;
+      case '\b':
+        QTest::keyClick(widget, Qt::Key_Backspace);
+        break;
+      default:
+        QTest::keyClick(widget, c);
+        break;
+    }
+  }
+}
+
+struct TypingRow {
+  const char* name;
+  std::string keys;
+  QString field;
+  QString result;
+};
+
+class TypingTest : public WindowTest, public ::testing::WithParamInterface<TypingRow> {};
+
+TEST_P(TypingTest, FieldAndMatchList) {
+  Make();
+  Type(edit(), GetParam().keys);
+  EXPECT_EQ(edit()->text(), GetParam().field);
+  EXPECT_EQ(window->ResultText(), GetParam().result);
+}
+
+const QString kThree = QStringLiteral("短码\n深圳短号\n广东深圳\n");
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, TypingTest,
+    ::testing::Values(TypingRow{"zero", "0", "0", ""}, TypingRow{"zero_seven", "07", "07", ""},
+                      TypingRow{"three_digits", "075", "075", "短码\n"},
+                      TypingRow{"four_digits_three_lines", "0755", "0755", kThree},
+                      // 07551 adds its 9-unit entry; key 12 keeps the text recorded first.
+                      TypingRow{"fifth_digit_keeps_first_text", "07551", "07551",
+                                "短码\n深圳短号\n南山九位\n广东深圳\n"},
+                      // Backspace empties the list first: the 9-unit entry of 07551 is gone.
+                      TypingRow{"backspace_starts_afresh", "07551\b", "0755", kThree},
+                      TypingRow{"backspace_on_empty_field", "\b", "", ""},
+                      TypingRow{"left_arrow_does_not_move_caret", "076<5", "0765", ""},
+                      TypingRow{"right_arrow_does_not_move_caret", "07<>6", "076", ""},
+                      // 19 units are looked up; the 20th is kept but not looked up, the
+                      // 21st is refused.
+                      TypingRow{"nineteen_units", "9999000000000000000", "9999000000000000000",
+                                "长号\n"},
+                      TypingRow{"twentieth_unit_not_looked_up", "99990000000000000001",
+                                "99990000000000000001", "长号\n"},
+                      TypingRow{"twenty_first_unit_refused", "999900000000000000012",
+                                "99990000000000000001", "长号\n"},
+                      TypingRow{"ampersand_kept", "0766", "0766", "A&B\n"}),
+    RowName());
+
+TEST_F(WindowTest, ClearSoftKeyEmptiesFieldAndResult) {
+  Make();
+  window->show();
+  window->activateWindow();
+  Type(edit(), "0755");
+  ASSERT_EQ(window->ResultText(), kThree);
+  auto* clear = window->findChild<QPushButton*>(QStringLiteral("softKeyLeft"));
+  ASSERT_TRUE(clear);
+  EXPECT_EQ(clear->text(), QStringLiteral("清除"));
+  QTest::mouseClick(clear, Qt::LeftButton);
+  EXPECT_EQ(edit()->text(), QString());
+  EXPECT_EQ(window->ResultText(), QString());
+  EXPECT_EQ(window->focusWidget(), edit());
+  // The list was emptied too: typing again starts afresh.
+  Type(edit(), "07551\b");
+  EXPECT_EQ(window->ResultText(), kThree);
+}
+
+TEST_F(WindowTest, F1PressesTheLeftSoftKey) {
+  Make();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  Type(edit(), "0755");
+  QTest::keyClick(edit(), Qt::Key_F1);
+  // A soft key pressed by its key shows itself pressed for a moment first.
+  QDeadlineTimer deadline(5000);
+  while (!edit()->text().isEmpty() && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_EQ(edit()->text(), QString());
+  EXPECT_EQ(window->ResultText(), QString());
+}
+
+TEST_F(WindowTest, MenuHoldsTheTenItemsInOrder) {
+  Make();
+  auto* button = window->findChild<QPushButton*>(QStringLiteral("softKeyRight"));
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->text(), QStringLiteral("菜单"));
+  EXPECT_EQ(button->menu(), window->Menu());
+  QStringList texts;
+  for (QAction* action : window->Menu()->actions()) {
+    texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+  }
+  EXPECT_EQ(texts, (QStringList{"最小化", "增加数据", "-", "首选项", "热键", "皮肤", "-",
+                                "通话记录", "关于", "退出"}));
+}
+
+struct CallLogRow {
+  const char* name;
+  bool historyExists;
+};
+class CallLogItemTest : public WindowTest, public ::testing::WithParamInterface<CallLogRow> {};
+
+TEST_P(CallLogItemTest, GreyedWithoutHistory) {
+  callHistory = GetParam().historyExists;
+  Make();
+  emit window->Menu()->aboutToShow();
+  QAction* callLog = window->Menu()->findChild<QAction*>(QStringLiteral("command40185"));
+  ASSERT_TRUE(callLog);
+  EXPECT_EQ(callLog->isEnabled(), GetParam().historyExists);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, CallLogItemTest,
+                         ::testing::Values(CallLogRow{"no_history", false},
+                                           CallLogRow{"history", true}),
+                         RowName());
+
+struct SizeRow {
+  const char* name;
+  int width, height;
+  bool moved;
+  int left, right;
+  bool result;
+};
+class OnSizeTest : public WindowTest, public ::testing::WithParamInterface<SizeRow> {};
+
+TEST_P(OnSizeTest, LaysOutTheField) {
+  Make();
+  const SizeRow& row = GetParam();
+  window->OnSize(300, 300);  // a known starting place, unlike every row
+  const QRect before = edit()->geometry();
+  EXPECT_EQ(window->OnSize(row.width, row.height), row.result);
+  const QRect after = edit()->geometry();
+  EXPECT_EQ(after.top(), before.top());
+  EXPECT_EQ(after.height(), before.height());
+  if (row.moved) {
+    EXPECT_EQ(after.left(), row.left);
+    EXPECT_EQ(after.left() + after.width(), row.right);  // right edge exclusive
+  } else {
+    EXPECT_EQ(after, before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, OnSizeTest,
+                         ::testing::Values(SizeRow{"width_176", 176, 200, true, 8, 165, false},
+                                           SizeRow{"width_240", 240, 268, true, 12, 226, false},
+                                           SizeRow{"width_zero", 0, 200, false, 0, 0, true},
+                                           SizeRow{"height_zero", 176, 0, false, 0, 0, true}),
+                         RowName());
+
+TEST_F(WindowTest, ResizingTheWindowLaysOutTheField) {
+  Make();
+  window->resize(176, 300);
+  QApplication::processEvents();
+  EXPECT_EQ(edit()->geometry().left(), 8);
+  EXPECT_EQ(edit()->geometry().left() + edit()->geometry().width(), 165);
+}
+
+TEST_F(WindowTest, ToggleCommandShowsAndHides) {
+  Make();
+  ASSERT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->OnCommand(kCmdToggleWindow));
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(window->OnCommand(kCmdToggleWindow));
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(WindowTest, OkHidesAndKeepsRunning) {
+  Make();
+  EXPECT_TRUE(window->OnCommand(kCmdOk));
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(tray.shown);
+}
+
+TEST_F(WindowTest, LaterCommandsAndUnknownOnesDoNothing) {
+  Make();
+  Type(edit(), "0755");
+  for (int command : {kCmdOptions, kCmdHotkeys, kCmdSkins, kCmdCallLog, kCmdAddData}) {
+    EXPECT_TRUE(window->OnCommand(command)) << command;
+  }
+  EXPECT_FALSE(window->OnCommand(12345));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(edit()->text(), QStringLiteral("0755"));
+}
+
+TEST_F(WindowTest, ExitRemovesTheTrayIconAndClosesTheWindow) {
+  Make();
+  ASSERT_TRUE(tray.shown);
+  EXPECT_TRUE(window->OnCommand(kCmdExit));
+  // Posted, like any close request.
+  EXPECT_TRUE(window->isVisible());
+  QApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_FALSE(tray.shown);
+  EXPECT_EQ(tray.deleteCalls, 1);
+}
+
+TEST_F(WindowTest, ClosingAHiddenWindowTakesTheSamePath) {
+  SetStoredDword("StartHide", 1);
+  Make();
+  ASSERT_FALSE(window->isVisible());
+  window->close();
+  EXPECT_FALSE(tray.shown);
+}
+
+TEST_F(WindowTest, StartHideLeavesOnlyTheTrayIcon) {
+  SetStoredDword("StartHide", 1);
+  Make();
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(tray.shown);
+  EXPECT_EQ(tray.addCalls, 1);
+  EXPECT_FALSE(tray.shownIcon.isNull());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Zelkova"));
+}
+
+struct TapRow {
+  const char* name;
+  platform::TrayMouse mouse;
+  bool modalOpen;
+  bool shown;
+};
+class TrayTapTest : public WindowTest, public ::testing::WithParamInterface<TapRow> {};
+
+TEST_P(TrayTapTest, ShowsTheHiddenWindow) {
+  Make();
+  window->Show(false);
+  QDialog modal(window.get());
+  if (GetParam().modalOpen) {
+    modal.setModal(true);
+    modal.show();
+  }
+  tray.Tap(GetParam().mouse);
+  EXPECT_EQ(window->isVisible(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, TrayTapTest,
+    ::testing::Values(TapRow{"click", platform::TrayMouse::ButtonDown, false, true},
+                      TapRow{"double_click", platform::TrayMouse::DoubleClick, false, true},
+                      TapRow{"other_button", platform::TrayMouse::Other, false, false},
+                      TapRow{"modal_dialog_open", platform::TrayMouse::ButtonDown, true, false}),
+    RowName());
+
+TEST_F(WindowTest, SettingsAreSavedWhenTheWindowGoes) {
+  Make();
+  window->GetSettings().SecondPerMin = 42;
+  window.reset();
+  EXPECT_EQ(StoredDword("SecondPerMin"), 42u);
+}
+
+TEST_F(WindowTest, BackRunsTheCommandBoundToIt) {
+  Make();
+  window->GetSettings().Hotkeys = {{27, quint16(kCmdToggleWindow)}};
+  window->show();
+  QTest::keyClick(edit(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(WindowTest, BackWithoutBindingDoesNothing) {
+  Make();
+  QTest::keyClick(edit(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(WindowTest, AboutShowsItsTextsModally) {
+  Make();
+  QStringList seen;
+  bool disabledMeanwhile = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* about = QApplication::activeModalWidget();
+    if (!about) return;
+    seen << about->windowTitle();
+    for (auto* label : about->findChildren<QLabel*>()) {
+      if (!label->text().isEmpty()) seen << label->text();
+    }
+    auto* ok = about->findChild<QPushButton*>(QStringLiteral("softKeyLeft"));
+    if (ok) seen << ok->text();
+    disabledMeanwhile = !window->isEnabled();
+    if (ok) ok->click();
+  });
+  EXPECT_TRUE(window->OnCommand(kCmdAbout));
+  EXPECT_EQ(seen,
+            (QStringList{"关于", "手机/区号/邮编/身份证/\n来电归属地查询", "Zelkova", "确定"}));
+  EXPECT_TRUE(disabledMeanwhile);
+  EXPECT_TRUE(window->isEnabled());
+}
+
+}  // namespace
+}  // namespace zelkova::testing

@@ -1,0 +1,63 @@
+// A main window over a fake settings store and a fake notification area, in
+// the tests' private application directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QString>
+#include <memory>
+
+#include "platform/fake/fake_notification_area.h"
+#include "platform/fake/fake_settings_store.h"
+#include "shell/main_window.h"
+#include "shell/number_edit.h"
+#include "shell/settings.h"
+
+namespace zelkova::testing {
+
+// The application directory (ending with '/') holding the test database.
+extern QString gAppDirectory;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  // Builds the window; with `create`, sets it up as the program does.
+  void Make(bool create = true) {
+    window = std::make_unique<MainWindow>(
+        MainWindowServices{store, tray, [this] { return callHistory; }});
+    if (create) {
+      window->Create();
+      QApplication::processEvents();
+    }
+  }
+  void SetStoredDword(const char* name, quint32 value) {
+    auto key = store.CreateKey(QString::fromUtf16(kSettingsKey));
+    ASSERT_TRUE(key);
+    key->SetDword(QString::fromLatin1(name), value);
+  }
+  quint32 StoredDword(const char* name) {
+    auto key = store.OpenKey(QString::fromUtf16(kSettingsKey));
+    quint32 value = 0xFFFFFFFFu;
+    if (key) key->QueryDword(QString::fromLatin1(name), value);
+    return value;
+  }
+  NumberEdit* edit() { return window->Edit(); }
+
+  platform::FakeSettingsStore store;
+  platform::FakeNotificationArea tray;
+  bool callHistory = false;
+  std::unique_ptr<MainWindow> window;
+};
+
+// Table rows are named in the test names and in failure output.
+struct RowName {
+  template <typename Row>
+  std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
+    return info.param.name;
+  }
+};
+template <typename Row>
+requires requires(const Row& r) { r.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+}  // namespace zelkova::testing
