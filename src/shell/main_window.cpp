@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 
 #include "caller_popup.h"
 #include "locdb/app_directory.h"
@@ -27,6 +28,9 @@ constexpr int kEditTop = 28;
 constexpr int kEditHeight = 18;
 constexpr int kEditInitialLeft = 3;
 constexpr int kEditInitialWidth = 121;
+
+// Screens up to this wide are phones: the window fills them.
+constexpr int kSmallScreenWidth = 480;
 
 // The Back key reaches the window as this key code.
 constexpr int kBackKeyCode = 27;
@@ -103,6 +107,10 @@ void MainWindow::OnInitDialog() {
   hasCallLog_ = services_.callHistoryExists && services_.callHistoryExists();
 
   resize(kClientWidth, kClientHeight + menuBar_->sizeHint().height());
+  if (const QScreen* screen = this->screen();
+      screen && screen->availableGeometry().width() <= kSmallScreenWidth) {
+    setWindowState(windowState() | Qt::WindowMaximized);
+  }
 }
 
 void MainWindow::CreateMenuBar() {

@@ -64,6 +64,8 @@ bool LocalSingleInstance::AskFirstToShow() {
   QLocalSocket socket;
   socket.connectToServer(name_);
   if (!socket.waitForConnected(kConnectMillis)) return false;
+  // A socket someone else put in our place is not our first instance.
+  if (!FromThisUser(socket)) return false;
   socket.write(kShowRequest);
   if (!socket.waitForBytesWritten(kConnectMillis)) return false;
   // Wait until the window is up, so whoever started us sees it when we end.
