@@ -11,6 +11,9 @@
 namespace zelkova::testing {
 namespace {
 
+// Failure output names the table row.
+using testing::PrintTo;
+
 constexpr QRgb kPicture = qRgb(200, 200, 255);
 const QRect kLabelRect(10, 5, 190, 20);     // NumLableRect=10,5,200,25
 const QRect kResultRect(10, 60, 220, 140);  // DesTextRect=10,60,230,200

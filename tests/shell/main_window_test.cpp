@@ -12,6 +12,9 @@
 namespace zelkova::testing {
 namespace {
 
+// Failure output names the table row.
+using testing::PrintTo;
+
 // Keys as typed: digits as themselves, '<' Left, '>' Right, '\b' Backspace.
 void Type(QWidget* widget, const std::string& keys) {
   for (char c : keys) {
