@@ -2,14 +2,7 @@
 # zelkova-dbc records and stats, driven as the data build drives them.
 set -u
 dbc=$1 lookup=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail=0
-check() {  # name expected actual
-  if [[ "$2" != "$3" ]]; then
-    echo "FAIL $1"; echo "  expected: $(printf %q "$2")"; echo "  actual:   $(printf %q "$3")"; fail=1
-  fi
-}
+source "$(dirname "$0")/check.sh"
 
 cat > "$work/src.txt" <<'SRC'
 ;测试 2026
