@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ namespace zelkova::locdb {
 // entry still comes first.
 class Chain {
  public:
+  static constexpr std::uint32_t NoHead = 1000;
+
   // The value of a string of decimal digits, or nothing for any other text.
   static std::optional<std::uint64_t> DigitValue(std::u16string_view text) {
     if (text.empty() || text.size() > 19) return std::nullopt;
@@ -33,6 +36,7 @@ class Chain {
   void AddExact(std::u16string_view start, std::uint32_t index) {
     std::uint32_t* newest;
     if (std::optional<std::uint64_t> v = DigitValue(start)) {
+      MarkHeads(*v, *v, start.size());
       newest = numbers_.Insert(*v, index);
     } else {
       newest = &texts_.try_emplace(std::u16string(start), index).first->second;
@@ -50,6 +54,7 @@ class Chain {
     // Equal-length digit strings compare like their values.
     if (lo && hi && start.size() == end.size()) {
       r = Range{index, true, *lo, *hi};
+      MarkHeads(*lo, *hi, start.size());
       lowest_ = std::min(lowest_, *lo);
       highest_ = std::max(highest_, *hi);
     } else {
@@ -65,14 +70,22 @@ class Chain {
     allRangesNumeric_ = true;
     lowest_ = UINT64_MAX;
     highest_ = 0;
+    heads_.reset();
   }
 
   // Calls visit(index) for every entry that matches `key`, newest first,
-  // until visit returns false. `keyValue` is DigitValue(key);
+  // until visit returns false. `keyValue` is DigitValue(key) and `head` the
+  // value of its first three digits (NoHead when it has none);
   // `inRange(index)` compares a range entry's text with the key.
   template <typename InRange, typename Visit>
-  void ForEachMatch(std::u16string_view key, std::optional<std::uint64_t> keyValue, InRange inRange,
-                    Visit visit) const {
+  void ForEachMatch(std::u16string_view key, std::optional<std::uint64_t> keyValue,
+                    std::uint32_t head, InRange inRange, Visit visit) const {
+    // Most chains cannot hold a number with these first three digits: an
+    // area code never starts like an identity card. One bit says so.
+    if (keyValue && head < NoHead && key.size() >= HeadDigits && allRangesNumeric_ &&
+        !heads_.test(head)) {
+      return;
+    }
     std::optional<std::uint32_t> exact;
     if (keyValue) {
       exact = numbers_.Find(*keyValue);
@@ -104,6 +117,22 @@ class Chain {
   }
 
  private:
+  static constexpr std::size_t HeadDigits = 3;
+  static std::uint64_t Pow10(std::size_t n) {
+    std::uint64_t p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+  }
+  // Notes the first three digits of every number from low to high (all of
+  // `length` digits); chains of shorter prefixes are never filtered.
+  void MarkHeads(std::uint64_t low, std::uint64_t high, std::size_t length) {
+    if (length < HeadDigits) return;
+    const std::uint64_t scale = Pow10(length - HeadDigits);
+    for (std::uint64_t h = low / scale; h <= high / scale && h < 1000; ++h) {
+      heads_.set(static_cast<std::size_t>(h));
+    }
+  }
+
   // Open addressing over digit values: one probe is one cache line, where a
   // node-based map would chase pointers for every prefix length tried.
   class NumberTable {
@@ -171,6 +200,7 @@ class Chain {
   std::unordered_map<std::u16string, std::uint32_t, TextHash, std::equal_to<>> texts_;
   std::unordered_map<std::uint32_t, std::uint32_t> older_;  // entry -> the one before it
   std::vector<Range> ranges_;
+  std::bitset<1000> heads_;  // first three digits that some entry has
   bool allRangesNumeric_ = true;
   std::uint64_t lowest_ = UINT64_MAX, highest_ = 0;  // bounds of the numeric ranges
 };

@@ -100,7 +100,8 @@ const std::u16string& LocationDatabase::Lookup(std::u16string_view number, bool 
     // not below the number's; within a chain the newest entry.
     // The value of every leading run of digits, so numeric prefixes are
     // matched by value.
-    std::array<std::uint64_t, MaxSearchKeyUnits + 1> values{};
+    std::array<std::uint64_t, MaxSearchKeyUnits + 1> values;  // filled up to `digits`
+    values[0] = 0;
     const std::u16string_view whole = normalised.key();
     std::size_t digits = 0;
     while (digits < whole.size() && whole[digits] >= u'0' && whole[digits] <= u'9') {
@@ -109,6 +110,7 @@ const std::u16string& LocationDatabase::Lookup(std::u16string_view number, bool 
     }
     // Prefix lengths n down to 1, skipping those without a chain to walk.
     const std::uint32_t upToN = (std::uint32_t{2} << n) - 2;
+    const std::uint32_t head = digits >= 3 ? static_cast<std::uint32_t>(values[3]) : Chain::NoHead;
     for (std::uint32_t columns = columnsFromRow_[n] & upToN; columns != 0;) {
       const std::size_t p = static_cast<std::size_t>(31 - std::countl_zero(columns));
       columns &= ~(std::uint32_t{1} << p);
@@ -119,7 +121,7 @@ const std::u16string& LocationDatabase::Lookup(std::u16string_view number, bool 
         const std::size_t r = n + static_cast<std::size_t>(std::countr_zero(rows));
         bool stop = false;
         buckets_[r * IndexSize + p].ForEachMatch(
-            key, keyValue, [&](std::uint32_t i) { return InRange(entries_[i], key); },
+            key, keyValue, head, [&](std::uint32_t i) { return InRange(entries_[i], key); },
             [&](std::uint32_t i) {
               ResolveEntry(entries_[i], allMatches, key, keyValue, n);
               stop = !allMatches;

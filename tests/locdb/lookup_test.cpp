@@ -270,3 +270,23 @@ TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
 
 }  // namespace
 }  // namespace zelkova::locdb::testing
+
+namespace zelkova::locdb::testing {
+namespace {
+
+TEST(Lookup, ChainsSkippedByTheirFirstDigitsStillFindEveryMatch) {
+  Loaded l;
+  l.Load(";t\n[content]\n1299990-1300010:11:跨段\n0755:12:深圳\n");
+  EXPECT_EQ(l.First("13000051234"), "跨段");
+  EXPECT_EQ(l.First("12999951234"), "跨段");
+  EXPECT_EQ(l.First("13000111234"), "");
+  // A range of letters and digits can hold a number: such chains are never skipped.
+  l.db.Clear();
+  l.db.Reset();
+  l.dir.Write("user.dat", PlainFile(u"\r\n10a-20z:11:字母段"));
+  ASSERT_TRUE(ReloadDatabase(l.db, l.dir / "user.dat", l.dir / "86.dat"));
+  EXPECT_EQ(l.First("15012345678"), "字母段");
+}
+
+}  // namespace
+}  // namespace zelkova::locdb::testing
