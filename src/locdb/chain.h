@@ -21,6 +21,17 @@ namespace zelkova::locdb {
 class Chain {
  public:
   static constexpr std::uint32_t NoHead = 1000;
+  using Heads = std::bitset<NoHead>;
+
+  // Notes the first three digits of every number from low to high (all of
+  // `length` digits); prefixes shorter than three digits are never filtered.
+  static void MarkHeads(Heads& heads, std::uint64_t low, std::uint64_t high, std::size_t length) {
+    if (length < HeadDigits) return;
+    const std::uint64_t scale = Pow10(length - HeadDigits);
+    for (std::uint64_t h = low / scale; h <= high / scale && h < NoHead; ++h) {
+      heads.set(static_cast<std::size_t>(h));
+    }
+  }
 
   // The value of a string of decimal digits, or nothing for any other text.
   static std::optional<std::uint64_t> DigitValue(std::u16string_view text) {
@@ -123,14 +134,8 @@ class Chain {
     while (n-- > 0) p *= 10;
     return p;
   }
-  // Notes the first three digits of every number from low to high (all of
-  // `length` digits); chains of shorter prefixes are never filtered.
   void MarkHeads(std::uint64_t low, std::uint64_t high, std::size_t length) {
-    if (length < HeadDigits) return;
-    const std::uint64_t scale = Pow10(length - HeadDigits);
-    for (std::uint64_t h = low / scale; h <= high / scale && h < 1000; ++h) {
-      heads_.set(static_cast<std::size_t>(h));
-    }
+    MarkHeads(heads_, low, high, length);
   }
 
   // Open addressing over digit values: one probe is one cache line, where a
@@ -200,7 +205,7 @@ class Chain {
   std::unordered_map<std::u16string, std::uint32_t, TextHash, std::equal_to<>> texts_;
   std::unordered_map<std::uint32_t, std::uint32_t> older_;  // entry -> the one before it
   std::vector<Range> ranges_;
-  std::bitset<1000> heads_;  // first three digits that some entry has
+  Heads heads_;  // first three digits that some entry has
   bool allRangesNumeric_ = true;
   std::uint64_t lowest_ = UINT64_MAX, highest_ = 0;  // bounds of the numeric ranges
 };

@@ -56,6 +56,8 @@ void LocationDatabase::Clear() {
   for (Chain& chain : buckets_) chain.Clear();
   rowsInColumn_.fill(0);
   columnsFromRow_.fill(0);
+  for (Chain::Heads& heads : columnHeads_) heads.reset();
+  columnHasTextRange_.fill(false);
   ClearMatches();
 }
 
@@ -194,8 +196,17 @@ void LocationDatabase::Place(std::size_t entryIndex) {
   for (int n = 0; n <= e.totalLength; ++n) columnsFromRow_[n] |= std::uint32_t{1} << e.prefixLength;
   if (e.end) {
     chain.AddRange(e.start, *e.end, index);
+    const auto low = Chain::DigitValue(e.start), high = Chain::DigitValue(*e.end);
+    if (low && high && e.start.size() == e.end->size()) {
+      Chain::MarkHeads(columnHeads_[e.prefixLength], *low, *high, e.start.size());
+    } else {
+      columnHasTextRange_[e.prefixLength] = true;
+    }
   } else {
     chain.AddExact(e.start, index);
+    if (const auto value = Chain::DigitValue(e.start)) {
+      Chain::MarkHeads(columnHeads_[e.prefixLength], *value, *value, e.start.size());
+    }
   }
 }
 

@@ -130,6 +130,10 @@ class LocationDatabase {
   // Per number length n, a bit per column that has a non-empty chain in a
   // row of n or more: the only prefix lengths worth trying.
   std::array<std::uint32_t, IndexSize> columnsFromRow_{};
+  // Per column, the first three digits of its digit prefixes, and whether a
+  // range of other text could hold a number (then the column is never skipped).
+  std::array<Chain::Heads, IndexSize> columnHeads_{};
+  std::array<bool, IndexSize> columnHasTextRange_{};
   std::vector<MatchItem> matches_;
   bool loaded_ = false;
   std::unique_ptr<ReadOnlyFile> databaseFile_;

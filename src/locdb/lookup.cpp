@@ -114,6 +114,11 @@ const std::u16string& LocationDatabase::Lookup(std::u16string_view number, bool 
     for (std::uint32_t columns = columnsFromRow_[n] & upToN; columns != 0;) {
       const std::size_t p = static_cast<std::size_t>(31 - std::countl_zero(columns));
       columns &= ~(std::uint32_t{1} << p);
+      // No prefix of this length starts with the number's first three digits
+      // (only digit prefixes and ranges can hold a key of digits).
+      if (p >= 3 && p <= digits && !columnHasTextRange_[p] && !columnHeads_[p].test(head)) {
+        continue;
+      }
       const std::u16string_view key = whole.substr(0, p);
       const std::optional<std::uint64_t> keyValue =
           p <= digits ? std::optional<std::uint64_t>(values[p]) : std::nullopt;

@@ -283,9 +283,11 @@ TEST(Lookup, ChainsSkippedByTheirFirstDigitsStillFindEveryMatch) {
   // A range of letters and digits can hold a number: such chains are never skipped.
   l.db.Clear();
   l.db.Reset();
-  l.dir.Write("user.dat", PlainFile(u"\r\n10a-20z:11:字母段"));
+  l.dir.Write("user.dat", PlainFile(u"\r\n10a-20z:11:字母段\r\n999x:12:文字"));
   ASSERT_TRUE(ReloadDatabase(l.db, l.dir / "user.dat", l.dir / "86.dat"));
   EXPECT_EQ(l.First("15012345678"), "字母段");
+  // A prefix of digits and other text sits among digit prefixes of its length.
+  EXPECT_EQ(l.First("999x12345678"), "文字");
 }
 
 }  // namespace
