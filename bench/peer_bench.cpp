@@ -253,6 +253,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Lookup/BinarySearchTable", BM_BinarySearchTable)->DenseRange(0, 3);
   benchmark::RegisterBenchmark("Lookup/LibphonenumberGeocoder", BM_LibphonenumberGeocoder)
       ->DenseRange(0, 3);
+  // The benchmark library reads its own flags after the two paths.
+  argv[2] = argv[0];
   argc -= 2;
   argv += 2;
   benchmark::Initialize(&argc, argv);
