@@ -17,7 +17,7 @@ fi
 echo "== zelkova-lookup streaming 1,000,000 numbers from standard input"
 numbers=$(mktemp)
 trap 'rm -f "$numbers"' EXIT
-seq 13000000000 7919 21000000000 | head -n 1000000 > "$numbers"
+seq 13000000000 7919 $((13000000000 + 7919 * 999999)) > "$numbers"
 python3 - "$build/tools/zelkova-lookup" "$appdir" "$numbers" <<'PY'
 import resource, subprocess, sys, time
 lookup, appdir, numbers = sys.argv[1:4]
