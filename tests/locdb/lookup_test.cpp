@@ -253,11 +253,6 @@ TEST(Lookup, DescriptionLostUnderTheProgramGivesEmptyAnswer) {
   EXPECT_EQ(l.All("010"), "");
 }
 
-}  // namespace
-}  // namespace zelkova::locdb::testing
-
-namespace zelkova::locdb::testing {
-namespace {
 
 TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
   Loaded l;
@@ -268,11 +263,6 @@ TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
   EXPECT_EQ(l.All("135"), "区段\n");
 }
 
-}  // namespace
-}  // namespace zelkova::locdb::testing
-
-namespace zelkova::locdb::testing {
-namespace {
 
 TEST(Lookup, ChainsSkippedByTheirFirstDigitsStillFindEveryMatch) {
   Loaded l;
