@@ -25,30 +25,34 @@ int Usage() {
   return 2;
 }
 
+// Reads a whole file, or says why not.
+bool Read(const std::string& path, std::string& text) {
+  if (zelkova::tools::ReadWholeFile(path, text)) return true;
+  std::cerr << "zelkova-dbc: cannot read " << path << ": " << std::strerror(errno) << "\n";
+  return false;
+}
+
+// Writes a whole file atomically, or says why not.
+bool Write(const std::string& path, const std::string& bytes) {
+  if (zelkova::tools::WriteFileAtomically(path, bytes)) return true;
+  std::cerr << "zelkova-dbc: cannot write " << path << ": " << std::strerror(errno) << "\n";
+  return false;
+}
+
 int Build(const std::string& sourcePath, const std::string& outPath) {
   std::string source;
-  if (!zelkova::tools::ReadWholeFile(sourcePath, source)) {
-    std::cerr << "zelkova-dbc: cannot read " << sourcePath << ": " << std::strerror(errno) << "\n";
-    return 1;
-  }
+  if (!Read(sourcePath, source)) return 1;
   ConvertResult result = zelkova::locdb::CompileSource(source);
   if (result.error) {
     std::cerr << sourcePath << ":" << result.error->line << ": " << result.error->reason << "\n";
     return 1;
   }
-  if (!zelkova::tools::WriteFileAtomically(outPath, result.output)) {
-    std::cerr << "zelkova-dbc: cannot write " << outPath << ": " << std::strerror(errno) << "\n";
-    return 1;
-  }
-  return 0;
+  return Write(outPath, result.output) ? 0 : 1;
 }
 
 int Dump(const std::string& path) {
   std::string bytes;
-  if (!zelkova::tools::ReadWholeFile(path, bytes)) {
-    std::cerr << "zelkova-dbc: cannot read " << path << ": " << std::strerror(errno) << "\n";
-    return 1;
-  }
+  if (!Read(path, bytes)) return 1;
   ConvertResult result = zelkova::locdb::DumpDatabase(bytes);
   if (result.error) {
     std::cerr << path << ": " << result.error->reason << "\n";
@@ -63,14 +67,9 @@ int Dump(const std::string& path) {
 // file name, so the file always fits the database compiled from SOURCE.
 int Records(const std::string& sourcePath, const std::string& tablePath,
             const std::string& outPath) {
-  auto read = [](const std::string& path, std::string& text) {
-    if (zelkova::tools::ReadWholeFile(path, text)) return true;
-    std::cerr << "zelkova-dbc: cannot read " << path << ": " << std::strerror(errno) << "\n";
-    return false;
-  };
   std::string source;
   std::string table;
-  if (!read(sourcePath, source) || !read(tablePath, table)) return 1;
+  if (!Read(sourcePath, source) || !Read(tablePath, table)) return 1;
   const std::string fileName = outPath.substr(outPath.find_last_of('/') + 1);
   const zelkova::locdb::RecordSource layout = zelkova::locdb::ReadRecordSource(source, fileName);
   if (layout.error) {
@@ -89,21 +88,14 @@ int Records(const std::string& sourcePath, const std::string& tablePath,
               << ": " << result.error->reason << "\n";
     return 1;
   }
-  if (!zelkova::tools::WriteFileAtomically(outPath, result.bytes)) {
-    std::cerr << "zelkova-dbc: cannot write " << outPath << ": " << std::strerror(errno) << "\n";
-    return 1;
-  }
-  return 0;
+  return Write(outPath, result.bytes) ? 0 : 1;
 }
 
 // Prints what a database answers: name tables, record files (records with a
 // city, a province only, only a carrier, nothing), entry lines by kind, sizes.
 int Stats(const std::string& path) {
   std::string bytes;
-  if (!zelkova::tools::ReadWholeFile(path, bytes)) {
-    std::cerr << "zelkova-dbc: cannot read " << path << ": " << std::strerror(errno) << "\n";
-    return 1;
-  }
+  if (!Read(path, bytes)) return 1;
   const ConvertResult source = zelkova::locdb::DumpDatabase(bytes);
   if (source.error) {
     std::cerr << path << ": " << source.error->reason << "\n";
