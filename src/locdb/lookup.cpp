@@ -222,9 +222,7 @@ bool LocationDatabase::ReadDescription(std::int64_t offset) {
       // A lone last byte is a unit of its own.
       const char16_t unit =
           i + 1 < got ? static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)) : bytes[i];
-      const char16_t plain = unit == u'\n' ? unit : static_cast<char16_t>(unit ^ ScrambleKey);
-      if (plain == u'\r' || plain == u'\n') return true;
-      answerText_.push_back(plain);
+      if (!DescrambleUnit(unit, answerText_)) return true;
     }
     if (static_cast<std::size_t>(got) < want) return true;  // the end of the file
   }

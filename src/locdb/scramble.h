@@ -12,16 +12,23 @@ namespace zelkova::locdb {
 // private-use characters no real name uses.
 inline constexpr char16_t ScrambleKey = 0xE5A7;
 
-// Descrambles one line as read: XOR every unit with the key (a stored line
-// feed stays as it is) and end the text at the first unit that becomes a
-// carriage return or a line feed. An empty line stays empty.
+// Descrambles one stored unit onto `out`: XOR with the key (a stored line feed
+// stays as it is). Returns false, appending nothing, when the unit ends the
+// text (it becomes a carriage return or a line feed).
+inline bool DescrambleUnit(char16_t unit, std::u16string& out) {
+  const char16_t plain = unit == u'\n' ? unit : static_cast<char16_t>(unit ^ ScrambleKey);
+  if (plain == u'\r' || plain == u'\n') return false;
+  out.push_back(plain);
+  return true;
+}
+
+// Descrambles one line as read, up to the first unit that ends the text. An
+// empty line stays empty.
 inline std::u16string Descramble(std::u16string_view line) {
   std::u16string out;
   out.reserve(line.size());
   for (char16_t unit : line) {
-    char16_t plain = unit == u'\n' ? unit : static_cast<char16_t>(unit ^ ScrambleKey);
-    if (plain == u'\r' || plain == u'\n') break;
-    out.push_back(plain);
+    if (!DescrambleUnit(unit, out)) break;
   }
   return out;
 }
