@@ -56,7 +56,7 @@ std::optional<std::string> CheckEntryLine(std::u16string_view line, Section sect
     return "a record-file range must start with a number below 2^31";
   }
   const std::u16string_view name = f[2];
-  if (name == u"." || name == u".." || name.find_first_of(u"/\\") != std::u16string_view::npos) {
+  if (!IsPlainFileName(name)) {
     return "the record file must be a plain file name in the database's directory";
   }
   for (int i = 3; i < 8; ++i) {

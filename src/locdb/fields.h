@@ -49,4 +49,12 @@ inline std::int64_t ParseDecimal(std::u16string_view text) {
   return negative ? -value : value;
 }
 
+// A record file's name comes from the database file: only a plain name inside
+// the application directory is opened, never a path that leads elsewhere.
+inline bool IsPlainFileName(std::u16string_view name) {
+  if (name.empty() || name == u"." || name == u"..") return false;
+  return name.find_first_of(u"/\\") == std::u16string_view::npos &&
+         name.find(u'\0') == std::u16string_view::npos;
+}
+
 }  // namespace zelkova::locdb

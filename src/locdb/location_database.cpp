@@ -31,14 +31,6 @@ std::int32_t ClampToInt32(std::int64_t v) {
 
 std::uint8_t Low8(std::int64_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
-// A record file's name comes from the database file: only a plain name inside
-// the application directory is opened, never a path that leads elsewhere.
-bool IsPlainFileName(std::u16string_view name) {
-  if (name.empty() || name == u"." || name == u"..") return false;
-  return name.find_first_of(u"/\\") == std::u16string_view::npos &&
-         name.find(u'\0') == std::u16string_view::npos;
-}
-
 }  // namespace
 
 LocationDatabase::LocationDatabase(std::string appDirectory)
