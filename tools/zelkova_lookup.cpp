@@ -28,11 +28,6 @@ struct Options {
   std::vector<std::string> numbers;
 };
 
-std::string WithSlash(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
-
 // Returns 0 to go on, or the exit status.
 int Parse(int argc, char** argv, Options& o) {
   bool optionsDone = false;
@@ -111,7 +106,7 @@ int main(int argc, char** argv) {
 
   std::string appDir = o.appDir;
   if (appDir.empty()) appDir = zelkova::GetAppDirectory();  // honours $ZELKOVA_HOME
-  appDir = WithSlash(appDir);
+  appDir = zelkova::WithSlash(appDir);
   if (o.db.empty()) o.db = appDir + zelkova::DefaultDatabaseName;
   if (o.user.empty()) o.user = appDir + zelkova::UserFileName;
 

@@ -13,17 +13,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string WithSlash(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
-
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? std::string(v) : std::string();
 }
 
 }  // namespace
+
+std::string WithSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
 
 bool FileExists(const std::string& path) {
   // O_NONBLOCK so that a FIFO or device under that name cannot hang us.

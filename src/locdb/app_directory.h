@@ -28,6 +28,9 @@ AppDirectoryInputs CurrentAppDirectoryInputs();
 // has no file of that name yet. Returns false when `to` cannot be created.
 bool SeedDirectory(const std::string& from, const std::string& to);
 
+// `dir` with a trailing '/' (unless it is empty), as directory texts are kept.
+std::string WithSlash(std::string dir);
+
 // True when `path` names a file (not a directory) that can be opened for reading.
 bool FileExists(const std::string& path);
 
