@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, listed one per line in
-# scripts/packages/*.txt. Does nothing when every package is already there,
-# so `make run` and `make test` can call it every time.
+# scripts/packages/<list>.txt. Does nothing when every package is already
+# there, so the make targets can call it every time.
+#   install-deps.sh run     build.txt + qt.txt: building and running the program
+#   install-deps.sh test    the above + test.txt: tests, benchmarks, checks
+#   install-deps.sh data    data.txt: regenerating the data tables
+#   install-deps.sh         every list
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-wanted=$(cat "$here"/packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+lists=()
+for purpose in "${@:-all}"; do
+  case $purpose in
+    run) lists+=(build qt) ;;
+    test) lists+=(build qt test) ;;
+    data) lists+=(data) ;;
+    all) for f in "$here"/packages/*.txt; do lists+=("$(basename "$f" .txt)"); done ;;
+    *) echo "install-deps.sh: unknown list '$purpose' (run, test, data or none for all)" >&2; exit 2 ;;
+  esac
+done
+files=()
+for l in "${lists[@]}"; do files+=("$here/packages/$l.txt"); done
+
+wanted=$(cat "${files[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 missing=()
 for p in $wanted; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
@@ -13,7 +30,7 @@ for p in $wanted; do
   fi
 done
 # NodeSource's nodejs carries npm and conflicts with Debian's npm package.
-if ! command -v npm >/dev/null 2>&1; then
+if printf '%s\n' $wanted | grep -qx nodejs && ! command -v npm >/dev/null 2>&1; then
   missing+=(npm)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -6,7 +6,14 @@ appdir="$build/appdir"   # the build tree's application directory
 if [ -x "$build/src/app/zelkova" ]; then
   export ZELKOVA_HOME="$appdir"
   if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    echo "No display: starting Zelkova on a virtual X server (xvfb-run)." >&2
+    # An invisible window that never returns helps nobody, so only on request.
+    if [ "${ZELKOVA_XVFB:-}" != 1 ]; then
+      echo "make run: no display (DISPLAY and WAYLAND_DISPLAY are unset), so Zelkova's window cannot be shown." >&2
+      echo "Run it in a desktop session or over 'ssh -X', or on a virtual X server with 'make run XVFB=1'." >&2
+      echo "The lookup works without a window: $build/tools/zelkova-lookup --appdir $appdir 13912345678" >&2
+      exit 1
+    fi
+    echo "Zelkova runs on a virtual X server (xvfb-run), so nothing shows here; Ctrl+C stops it." >&2
     exec xvfb-run -a "$build/src/app/zelkova"
   fi
   exec "$build/src/app/zelkova"
