@@ -40,10 +40,10 @@ build-test: deps-test
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build-test
-	$(MAKE) --no-print-directory format-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory fuzz
+	$(MAKE) --no-print-directory format-check
 
 # Every project source is formatted as .clang-format says; prints the
 # offending lines and fails otherwise.
