@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Runs the database fuzzer for a number of seconds, starting from the seed
-# files, and keeps any crashing input. The fuzzer's chatter goes to a log;
-# only its summary, or the crash, is shown.
+# Runs one fuzzer for a number of seconds, starting from its seed files
+# (fuzz/seeds/<fuzzer>/), and keeps any crashing input. The fuzzer's chatter
+# goes to a log beside it; only its summary, or the crash, is shown.
+#   run.sh <fuzzer binary> [seconds] [more libFuzzer options]
 set -uo pipefail
 fuzzer=$1 seconds=${2:-60}
+shift $(( $# < 2 ? $# : 2 ))
 here=$(cd "$(dirname "$0")" && pwd)
+name=$(basename "$fuzzer")
 out=$(dirname "$fuzzer")
-corpus=${FUZZ_CORPUS:-$out/corpus}
-mkdir -p "$corpus" "$out/crashes"
-cp -n "$here"/seeds/* "$corpus"/ 2>/dev/null || true
-log="$out/fuzz.log"
+corpus=${FUZZ_CORPUS:-$out/corpus/$name}
+crashes="$out/crashes/$name"
+mkdir -p "$corpus" "$crashes"
+cp -n "$here/seeds/$name"/* "$corpus"/ 2>/dev/null || true
+log="$out/$name.log"
 "$fuzzer" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$out/crashes/" -print_final_stats=1 "$corpus" > "$log" 2>&1
+  -artifact_prefix="$crashes/" -print_final_stats=1 "$@" "$corpus" > "$log" 2>&1
 status=$?
 if [ $status -ne 0 ]; then
   tail -n 60 "$log"
-  echo "fuzzer failed (status $status); the input is in $out/crashes/" >&2
+  echo "$name failed (status $status); the input is in $crashes/" >&2
   exit $status
 fi
 grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log"
+grep -E '^#[0-9]+.*(DONE|pulse)' "$log" | tail -n 1
