@@ -134,6 +134,17 @@ TEST(SettingsFileTest, EveryTextSurvivesTheRoundTrip) {
   EXPECT_TRUE(bytes.contains("\\ud800x\""));
 }
 
+TEST(SettingsFileTest, KeyStartingWithADashReadsBack) {
+  // "[\-x]" is the key "-x"; written bare it would read as a deletion.
+  auto tree = ParseSettingsFile("[\\-x]\n\"A\"=dword:1\n", nullptr);
+  ASSERT_TRUE(tree);
+  ASSERT_TRUE(tree->FindKey(u"-x"));
+  SettingsFileError error;
+  auto back = ParseSettingsFile(FormatSettingsFile(*tree), &error);
+  ASSERT_TRUE(back) << error.line << ": " << error.reason.toStdString();
+  EXPECT_EQ(*back, *tree);
+}
+
 // Whatever is left of a file, it either reads as a settings file that writes
 // back to the same tree, or is refused at a line that exists.
 void ExpectReadOrRefused(const QByteArray& bytes) {

@@ -236,7 +236,9 @@ QByteArray FormatSettingsFile(const RegistryTree& tree) {
       "; Zelkova settings of this user: [key], then \"name\"=dword:<hex> or \"name\"=\"text\".\n"
       "; Zelkova rewrites this file when it saves; edit it while Zelkova is not running.\n");
   for (const RegistryKey& key : tree.keys()) {
-    out += QStringLiteral("\n[%1]\n").arg(key.path);
+    // "[-key]" would read as a deletion; a leading '\' is dropped on reading.
+    const QLatin1StringView lead(key.path.startsWith(u'-') ? "\\" : "");
+    out += QStringLiteral("\n[%1%2]\n").arg(lead, key.path);
     for (const RegistryValue& v : key.values) {
       AppendQuoted(out, v.name);
       out += u'=';
