@@ -36,12 +36,8 @@ const std::string& CfgPath() {
   return path;
 }
 
-// The keys the skin loader reads.
-const char16_t* const kSkinKeys[] = {u"DialogLeft",           u"DialogTop",    u"DialogWidth",
-                                     u"DialogHeight",         u"NumLableRect", u"NumTextRect",
-                                     u"DesLabelRect",         u"DesTextRect",  u"ShowNumberLabel",
-                                     u"ShowDescriptionLabel", u"ShowNumber",   u"ShowDescription",
-                                     u"LabelColor",           u"NumColor",     u"DesColor",
+// One key of each kind the skin loader reads: a number, a rectangle, colours.
+const char16_t* const kSkinKeys[] = {u"DialogLeft", u"NumTextRect", u"NumColor",
                                      u"TransparentColor"};
 
 void CheckColor(QStringView text) {
@@ -87,24 +83,21 @@ void CheckKey(CfgFile* file, QStringView section, QStringView key) {
 }
 
 void ReadEverything(CfgFile* file, const QString& text) {
-  // The loader's section and keys, then sections and keys the input names
-  // itself, so that found values are checked too.
-  std::vector<QString> sections{QString::fromUtf16(kSkinSection)};
+  // Sections and keys the input names itself, so that found values are
+  // checked too; a few of each, as every read scans the whole file.
+  std::vector<QString> sections;
   std::vector<QString> keys;
-  for (const char16_t* k : kSkinKeys) keys.push_back(QString::fromUtf16(k));
-  // A few of each: every read scans the whole file.
-  std::size_t ownSections = 0;
-  std::size_t ownKeys = 0;
   for (QStringView line : QStringView(text).split(u'\n')) {
-    if (line.startsWith(u'[') && ownSections < 3) {
+    if (line.startsWith(u'[') && sections.size() < 3) {
       const qsizetype close = line.indexOf(u']');
       sections.push_back(line.mid(1, close < 0 ? -1 : close - 1).toString());
-      ++ownSections;
-    } else if (const qsizetype eq = line.indexOf(u'='); eq >= 0 && ownKeys < 8) {
+    } else if (const qsizetype eq = line.indexOf(u'='); eq >= 0 && keys.size() < 8) {
       keys.push_back(line.left(eq).toString());
-      ++ownKeys;
     }
   }
+  const QString skinSection = QString::fromUtf16(kSkinSection);
+  for (const char16_t* key : kSkinKeys) CheckKey(file, skinSection, QStringView(key));
+  for (const QString& key : keys) CheckKey(file, skinSection, key);
   for (const QString& section : sections) {
     for (const QString& key : keys) CheckKey(file, section, key);
   }
