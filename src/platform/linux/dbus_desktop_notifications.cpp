@@ -1,0 +1,129 @@
+#include "platform/linux/dbus_desktop_notifications.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QVariantMap>
+#include <utility>
+
+namespace zelkova::platform {
+namespace {
+
+constexpr auto kService = "org.freedesktop.Notifications";
+constexpr auto kPath = "/org/freedesktop/Notifications";
+constexpr auto kInterface = "org.freedesktop.Notifications";
+constexpr auto kAppName = "Zelkova";
+constexpr auto kIcon = "zelkova";
+
+}  // namespace
+
+DBusDesktopNotifications::DBusDesktopNotifications(QDBusConnection bus) : bus_(std::move(bus)) {
+  // A notification the user dismissed or that expired is forgotten, so the
+  // table does not grow with every call.
+  if (bus_.isConnected())
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                 SLOT(OnNotificationClosed(quint32, quint32)));
+}
+
+QString DBusDesktopNotifications::EscapeBody(const QString& body) {
+  QString escaped;
+  escaped.reserve(body.size());
+  for (QChar ch : body) {
+    if (ch == QLatin1Char('&'))
+      escaped += QLatin1String("&amp;");
+    else if (ch == QLatin1Char('<'))
+      escaped += QLatin1String("&lt;");
+    else if (ch == QLatin1Char('>'))
+      escaped += QLatin1String("&gt;");
+    else
+      escaped += ch;
+  }
+  return escaped;
+}
+
+quint32 DBusDesktopNotifications::Notify(quint32 replacesId, const QString& summary,
+                                         const QString& body) {
+  if (!bus_.isConnected()) return 0;
+  auto found = entries_.find(replacesId);
+  if (found == entries_.end()) {
+    const quint32 id = nextId_++;
+    if (nextId_ == 0) nextId_ = 1;  // 0 means "none"
+    entries_[id] = Entry{};
+    Send(id, summary, body);
+    return id;
+  }
+  Entry& entry = found->second;
+  entry.closeWanted = false;
+  if (entry.waiting)
+    entry.update = std::make_pair(summary, body);  // the latest text wins
+  else
+    Send(replacesId, summary, body);
+  return replacesId;
+}
+
+void DBusDesktopNotifications::CloseNotification(quint32 id) {
+  auto found = entries_.find(id);
+  if (found == entries_.end()) return;
+  Entry& entry = found->second;
+  if (entry.waiting) {
+    entry.closeWanted = true;
+    entry.update.reset();
+    return;
+  }
+  SendClose(entry.serverId);
+  entries_.erase(found);
+}
+
+void DBusDesktopNotifications::Send(quint32 id, const QString& summary, const QString& body) {
+  Entry& entry = entries_[id];
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+  QVariantMap hints;
+  hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("zelkova"));
+  call << QString::fromLatin1(kAppName) << entry.serverId << QString::fromLatin1(kIcon) << summary
+       << EscapeBody(body) << QStringList() << hints << qint32(-1);
+  entry.waiting = true;
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, id](QDBusPendingCallWatcher* w) { OnAnswer(id, w); });
+}
+
+void DBusDesktopNotifications::OnAnswer(quint32 id, QDBusPendingCallWatcher* watcher) {
+  watcher->deleteLater();
+  auto found = entries_.find(id);
+  if (found == entries_.end()) return;
+  Entry& entry = found->second;
+  entry.waiting = false;
+  QDBusPendingReply<quint32> reply = *watcher;
+  if (!reply.isError()) entry.serverId = reply.value();
+  if (entry.closeWanted) {
+    SendClose(entry.serverId);
+    entries_.erase(found);
+  } else if (entry.update) {
+    auto [summary, body] = *std::exchange(entry.update, std::nullopt);
+    Send(id, summary, body);
+  } else if (reply.isError()) {
+    // Nothing is shown, so nothing is left to replace or close.
+    entries_.erase(found);
+  }
+}
+
+void DBusDesktopNotifications::SendClose(quint32 serverId) {
+  if (serverId == 0) return;
+  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                     QStringLiteral("CloseNotification"));
+  call << serverId;
+  bus_.send(call);
+}
+
+void DBusDesktopNotifications::OnNotificationClosed(quint32 serverId, quint32 /*reason*/) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->second.serverId == serverId && !it->second.waiting) {
+      entries_.erase(it);
+      return;
+    }
+  }
+}
+
+}  // namespace zelkova::platform
