@@ -1,0 +1,139 @@
+// Vibration through a feedback daemon played by the test on a private
+// session bus, and the choice among the vibration backends.
+#include "platform/linux/feedbackd_vibrator.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusArgument>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "fake_dbus_service.h"
+#include "platform/linux/force_feedback_vibrator.h"
+#include "platform/linux/led_vibrator.h"
+#include "platform/linux/vibrator_choice.h"
+
+namespace zelkova::platform {
+namespace {
+
+using testing::FakeDBusService;
+
+const QString kHapticXml = QStringLiteral(
+    "<interface name=\"org.sigxcpu.Feedback.Haptic\">"
+    "<method name=\"Vibrate\"><arg direction=\"in\" name=\"app_id\" type=\"s\"/>"
+    "<arg direction=\"in\" name=\"pattern\" type=\"a(du)\"/>"
+    "<arg direction=\"out\" name=\"success\" type=\"b\"/></method></interface>");
+// What daemons before the haptic interface offer.
+const QString kEventsOnlyXml = QStringLiteral(
+    "<interface name=\"org.sigxcpu.Feedback\">"
+    "<method name=\"TriggerFeedback\"><arg direction=\"in\" type=\"s\"/></method></interface>");
+
+std::unique_ptr<FakeDBusService> StartDaemon(const QString& xml) {
+  auto daemon = std::make_unique<FakeDBusService>(
+      QStringLiteral("org.sigxcpu.Feedback"), QStringLiteral("/org/sigxcpu/Feedback"), xml,
+      [](const QDBusMessage&, QString*) { return QVariantList{true}; });
+  return daemon->Started() ? std::move(daemon) : nullptr;
+}
+
+struct Step {
+  double amplitude;
+  uint milliseconds;
+};
+
+std::vector<Step> Pattern(const QDBusMessage& call) {
+  std::vector<Step> steps;
+  const QDBusArgument arg = call.arguments().value(1).value<QDBusArgument>();
+  arg.beginArray();
+  while (!arg.atEnd()) {
+    Step step{};
+    arg.beginStructure();
+    arg >> step.amplitude >> step.milliseconds;
+    arg.endStructure();
+    steps.push_back(step);
+  }
+  arg.endArray();
+  return steps;
+}
+
+// A folder of LEDs as the kernel's LED class shows them.
+void AddLed(const QTemporaryDir& dir, const QString& name, const QByteArray& trigger) {
+  QDir(dir.path()).mkpath(name);
+  QFile file(dir.filePath(name + QStringLiteral("/trigger")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(trigger);
+}
+
+TEST(FeedbackdVibrator, DaemonWithHapticInterfaceGetsOneFullStepOfTheAskedLength) {
+  auto daemon = StartDaemon(kHapticXml);
+  ASSERT_TRUE(daemon) << "no private session bus";
+  FeedbackdVibrator vibrator(QDBusConnection::sessionBus());
+  ASSERT_TRUE(vibrator.Available());
+  vibrator.Vibrate(300);
+  ASSERT_TRUE(daemon->WaitForCalls(1));
+  const QDBusMessage call = daemon->Calls().first();
+  EXPECT_EQ(call.interface(), QStringLiteral("org.sigxcpu.Feedback.Haptic"));
+  EXPECT_EQ(call.member(), QStringLiteral("Vibrate"));
+  EXPECT_EQ(call.signature(), QStringLiteral("sa(du)"));
+  EXPECT_EQ(call.arguments().value(0).toString(), QStringLiteral("zelkova"));
+  const std::vector<Step> pattern = Pattern(call);
+  ASSERT_EQ(pattern.size(), 1u);
+  EXPECT_EQ(pattern[0].amplitude, 1.0);
+  EXPECT_EQ(pattern[0].milliseconds, 300u);
+}
+
+TEST(FeedbackdVibrator, DaemonWithoutHapticInterfaceIsNotUsed) {
+  auto daemon = StartDaemon(kEventsOnlyXml);
+  ASSERT_TRUE(daemon) << "no private session bus";
+  FeedbackdVibrator vibrator(QDBusConnection::sessionBus());
+  EXPECT_FALSE(vibrator.Available());
+  vibrator.Vibrate(300);
+  // A round trip on the same connection: anything sent before it has come.
+  QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+      QStringLiteral("org.sigxcpu.Feedback"), QStringLiteral("/org/sigxcpu/Feedback"),
+      QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+  EXPECT_TRUE(daemon->Calls().isEmpty());
+}
+
+TEST(FeedbackdVibrator, NoDaemonNoBuzz) {
+  FeedbackdVibrator vibrator(QDBusConnection::sessionBus());
+  EXPECT_FALSE(vibrator.Available());
+  vibrator.Vibrate(300);  // nothing to send it to; must not fail
+}
+
+TEST(FeedbackdVibrator, NoBusNoBuzz) {
+  FeedbackdVibrator vibrator(QDBusConnection(QStringLiteral("never-connected")));
+  EXPECT_FALSE(vibrator.Available());
+}
+
+TEST(ChooseVibrator, TheDaemonComesBeforeALed) {
+  auto daemon = StartDaemon(kHapticXml);
+  ASSERT_TRUE(daemon) << "no private session bus";
+  QTemporaryDir leds;
+  AddLed(leds, QStringLiteral("vibrator"), "none [transient]");
+  auto chosen =
+      ChooseVibrator({QDBusConnection::sessionBus(), QStringLiteral("/nonexistent"), leds.path()});
+  EXPECT_TRUE(dynamic_cast<FeedbackdVibrator*>(chosen.get()));
+  EXPECT_TRUE(chosen->Available());
+}
+
+TEST(ChooseVibrator, ALedWhenThereIsNoDaemonNorDevice) {
+  QTemporaryDir leds;
+  AddLed(leds, QStringLiteral("vibrator"), "none [transient]");
+  auto chosen =
+      ChooseVibrator({QDBusConnection::sessionBus(), QStringLiteral("/nonexistent"), leds.path()});
+  auto* led = dynamic_cast<LedVibrator*>(chosen.get());
+  ASSERT_TRUE(led);
+  EXPECT_EQ(led->LedPath(), leds.filePath(QStringLiteral("vibrator")));
+}
+
+TEST(ChooseVibrator, NothingMeansNeverVibrate) {
+  QTemporaryDir empty;
+  auto chosen = ChooseVibrator({QDBusConnection::sessionBus(), empty.path(), empty.path()});
+  ASSERT_TRUE(chosen);
+  EXPECT_FALSE(chosen->Available());
+  chosen->Vibrate(300);
+}
+
+}  // namespace
+}  // namespace zelkova::platform
