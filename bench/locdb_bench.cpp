@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "database_source.h"
-#include "location_database.h"
+#include "locdb/database_source.h"
+#include "locdb/location_database.h"
 
 namespace {
 

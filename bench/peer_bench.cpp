@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "location_database.h"
+#include "locdb/location_database.h"
 
 namespace {
 

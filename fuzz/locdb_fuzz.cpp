@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "location_database.h"
-#include "utf.h"
+#include "locdb/location_database.h"
+#include "locdb/utf.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "database_source.h"
-#include "database_stats.h"
-#include "record_file_builder.h"
+#include "locdb/database_source.h"
+#include "locdb/database_stats.h"
+#include "locdb/record_file_builder.h"
 #include "tool_io.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app_directory.h"
-#include "location_database.h"
-#include "utf.h"
+#include "locdb/app_directory.h"
+#include "locdb/location_database.h"
+#include "locdb/utf.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
-// The zelkova program: one instance per user, the main window, the event
-// loop.
+// The zelkova program: one instance per user, the composition root, the
+// event loop.
 #include <QApplication>
 #include <cstdio>
 
-#include "platform/call_history_file.h"
-#include "platform/linux/file_settings_store.h"
+#include "app/linux_services.h"
+#include "app/program.h"
 #include "platform/linux/local_single_instance.h"
-#include "platform/linux/system_tray_area.h"
 #include "platform/quit_signals.h"
 #include "resources/string_table.h"
 #include "shell/main_window.h"
@@ -32,14 +31,13 @@ int main(int argc, char** argv) {
       return 0;
   }
 
-  platform::FileSettingsStore settingsStore;
-  platform::SystemTrayArea notificationArea;
-  MainWindow window({settingsStore, notificationArea, &platform::CallHistoryExists});
-  instance.onShowRequested = [&window] { window.Show(true); };
+  LinuxServices services;
+  Program program(services.Services());
+  instance.onShowRequested = [&program] { program.Window().Show(true); };
   // A session logging out or Ctrl+C ends the run as "退出" does.
-  platform::QuitSignals quitSignals([&window] { window.close(); });
+  platform::QuitSignals quitSignals([&program] { program.Window().close(); });
 
-  window.Create();
+  program.Start();
   QApplication::exec();
   return 0;
 }

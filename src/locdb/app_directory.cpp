@@ -1,4 +1,4 @@
-#include "app_directory.h"
+#include "locdb/app_directory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
-#include "database_source.h"
+#include "locdb/database_source.h"
 
 #include <cstdio>
 
-#include "fields.h"
-#include "location_database.h"
-#include "scramble.h"
-#include "utf.h"
+#include "locdb/fields.h"
+#include "locdb/location_database.h"
+#include "locdb/scramble.h"
+#include "locdb/utf.h"
 
 namespace zelkova::locdb {
 namespace {

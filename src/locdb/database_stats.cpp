@@ -1,11 +1,11 @@
-#include "database_stats.h"
+#include "locdb/database_stats.h"
 
 #include <algorithm>
 
-#include "fields.h"
-#include "location_database.h"
-#include "record_file_builder.h"
-#include "utf.h"
+#include "locdb/fields.h"
+#include "locdb/location_database.h"
+#include "locdb/record_file_builder.h"
+#include "locdb/utf.h"
 
 namespace zelkova::locdb {
 namespace {

@@ -1,12 +1,12 @@
 // Loading: database files, name tables, entries and the index.
-#include "location_database.h"
+#include "locdb/location_database.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "fields.h"
-#include "scramble.h"
-#include "utf.h"
+#include "locdb/fields.h"
+#include "locdb/scramble.h"
+#include "locdb/utf.h"
 
 namespace zelkova::locdb {
 namespace {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "chain.h"
-#include "read_only_file.h"
+#include "locdb/chain.h"
+#include "locdb/read_only_file.h"
 
 namespace zelkova::locdb {
 

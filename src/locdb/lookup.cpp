@@ -4,10 +4,10 @@
 #include <bit>
 #include <limits>
 
-#include "fields.h"
-#include "location_database.h"
-#include "scramble.h"
-#include "utf.h"
+#include "locdb/fields.h"
+#include "locdb/location_database.h"
+#include "locdb/scramble.h"
+#include "locdb/utf.h"
 
 namespace zelkova::locdb {
 namespace {

@@ -1,4 +1,4 @@
-#include "read_only_file.h"
+#include "locdb/read_only_file.h"
 
 #include <fcntl.h>
 #include <setjmp.h>

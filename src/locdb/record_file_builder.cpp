@@ -1,12 +1,12 @@
-#include "record_file_builder.h"
+#include "locdb/record_file_builder.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 #include <unordered_map>
 
-#include "fields.h"
-#include "utf.h"
+#include "locdb/fields.h"
+#include "locdb/utf.h"
 
 namespace zelkova::locdb {
 namespace {

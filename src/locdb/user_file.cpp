@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "location_database.h"
+#include "locdb/location_database.h"
 
 namespace zelkova::locdb {
 namespace {

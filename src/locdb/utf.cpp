@@ -1,4 +1,4 @@
-#include "utf.h"
+#include "locdb/utf.h"
 
 #include <cstdint>
 

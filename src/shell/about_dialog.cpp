@@ -7,6 +7,7 @@
 
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
+#include "shell/full_screen.h"
 #include "shell/tray_icon.h"
 
 namespace zelkova {
@@ -53,6 +54,8 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top, 1);
   layout->addLayout(bar);
+
+  InitDialogFullScreen(this);
 }
 
 }  // namespace zelkova

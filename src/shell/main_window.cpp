@@ -7,17 +7,17 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 
-#include "caller_popup.h"
 #include "locdb/app_directory.h"
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
 #include "shell/about_dialog.h"
+#include "shell/full_screen.h"
 #include "shell/number_edit.h"
 #include "shell/settings.h"
-#include "skin.h"
-#include "skin_painting.h"
+#include "skin/caller_popup.h"
+#include "skin/skin.h"
+#include "skin/skin_painting.h"
 
 namespace zelkova {
 
@@ -29,9 +29,6 @@ constexpr int kEditHeight = 18;
 constexpr int kEditInitialLeft = 3;
 constexpr int kEditInitialWidth = 121;
 
-// Screens up to this wide are phones: the window fills them.
-constexpr int kSmallScreenWidth = 480;
-
 // The Back key reaches the window as this key code.
 constexpr int kBackKeyCode = 27;
 
@@ -40,36 +37,59 @@ constexpr int kMenuCommands[] = {kCmdToggleWindow, kCmdAddData, 0, kCmdOptions,
                                  kCmdHotkeys,      kCmdSkins,   0, kCmdCallLog,
                                  kCmdAbout,        kCmdExit};
 
-std::string AppDirectory() { return GetAppDirectory(); }
-
 }  // namespace
 
-MainWindow::MainWindow(const MainWindowServices& services)
-    : services_(services),
-      settings_(std::make_unique<Settings>(services.settingsStore)),
-      tray_(services.notificationArea),
-      locationDb_(AppDirectory()) {
+MainWindow::MainWindow(const MainWindowParts& parts)
+    : parts_(parts),
+      settings_(parts.settings),
+      tray_(parts.tray),
+      popup_(parts.popup),
+      locationDb_(parts.database) {
   setObjectName(QStringLiteral("mainWindow"));
-  settings_->Load();
+  commands_ = {
+      {kCmdOk,
+       [this] {
+         Show(false);
+         return true;
+       }},
+      {kCmdExit,
+       [this] {
+         // Closing is the one way out, whoever asks for it.
+         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+         return true;
+       }},
+      {kCmdAbout,
+       [this] {
+         ShowAbout();
+         return true;
+       }},
+      {kCmdClear,
+       [this] {
+         ClearInput();
+         return true;
+       }},
+      {kCmdSoftOk, [this] { return LookupInput(); }},
+      {kCmdToggleWindow,
+       [this] {
+         Show(!isVisible());
+         return false;
+       }},
+      // The dialogs' commands answer TRUE even before their dialog is wired.
+      {kCmdSkins, [] { return true; }},
+      {kCmdHotkeys, [] { return true; }},
+      {kCmdOptions, [] { return true; }},
+      {kCmdCallLog, [] { return true; }},
+      {kCmdAddData, [] { return true; }},
+  };
 }
 
-MainWindow::~MainWindow() {
-  settings_->Save();
-  // Telephony teardown (closing every line) joins here, before the popup
-  // the call monitor shows goes away.
-  if (popup_) {
-    popup_->Close();
-    popup_.reset();
-  }
-  settings_.reset();
-  mainSkin_.reset();
-  // The database and the tray icon object go with the members; the icon
-  // itself was removed when the window closed.
-}
+// The settings, the popup, the database and the tray belong to the
+// composition root, which releases them in order after the window.
+MainWindow::~MainWindow() = default;
 
 void MainWindow::Create() {
   OnInitDialog();
-  Show(!settings_->StartHide);
+  Show(!settings_.StartHide);
 }
 
 void MainWindow::OnInitDialog() {
@@ -95,22 +115,19 @@ void MainWindow::OnInitDialog() {
   setWindowTitle(LoadResString(kStrProductName));
   setWindowIcon(LoadIconResource(kTrayIconId));
 
-  popup_ = std::make_unique<CallerPopup>();
-  popup_->LoadSkin(settings_->BubbleSkinName);
+  popup_.LoadSkin(settings_.BubbleSkinName);
 
-  mainSkin_ = std::make_unique<Skin>(this);
-  mainSkin_->Load(settings_->SkinName, false, SkinKind::WindowSkin);
+  mainSkin_ = std::make_unique<Skin>(this, parts_.osMajorVersion);
+  mainSkin_->Load(settings_.SkinName, false, SkinKind::WindowSkin);
 
   edit_->onBackspaceDown = [this] { locationDb_.ClearMatches(); };
-  connect(edit_, &QLineEdit::textChanged, this, [this] { OnCommand(kEditId, kEditChanged); });
+  connect(edit_, &QLineEdit::textChanged, this,
+          [this] { OnCommand(kEditId, int(EditNotification::Changed)); });
 
-  hasCallLog_ = services_.callHistoryExists && services_.callHistoryExists();
+  hasCallLog_ = parts_.callHistoryExists && parts_.callHistoryExists();
 
   resize(kClientWidth, kClientHeight + menuBar_->sizeHint().height());
-  if (const QScreen* screen = this->screen();
-      screen && screen->availableGeometry().width() <= kSmallScreenWidth) {
-    setWindowState(windowState() | Qt::WindowMaximized);
-  }
+  InitDialogFullScreen(this);
 }
 
 void MainWindow::CreateMenuBar() {
@@ -167,9 +184,9 @@ void MainWindow::Show(bool show) {
 }
 
 void MainWindow::ReloadDatabase() {
-  const std::string userFile = GetAppDirectory() + UserFileName;
-  locdb::ReloadDatabase(locationDb_, userFile,
-                        QFile::encodeName(settings_->Database).toStdString());
+  const QString userFile = parts_.appDirectory + QString::fromLatin1(UserFileName);
+  locdb::ReloadDatabase(locationDb_, QFile::encodeName(userFile).toStdString(),
+                        QFile::encodeName(settings_.Database).toStdString());
 }
 
 void MainWindow::PostCommand(int command) {
@@ -178,38 +195,28 @@ void MainWindow::PostCommand(int command) {
 }
 
 bool MainWindow::OnCommand(int command, int notification) {
-  switch (command) {
-    case kCmdOk:
-      Show(false);
-      return true;
-    case kEditId:
-      if (notification == kEditChanged) LookupInput();
-      return true;
-    case kCmdExit:
-      // Closing is the one way out, whoever asks for it.
-      QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-      return true;
-    case kCmdAbout:
-      ShowAbout();
-      return true;
-    case kCmdClear:
-      ClearInput();
-      return true;
-    case kCmdSoftOk:
-      LookupInput();
-      return true;
-    case kCmdToggleWindow:
-      Show(!isVisible());
-      return false;
-    case kCmdSkins:    // the skin dialog joins here
-    case kCmdHotkeys:  // the hotkey dialog joins here
-    case kCmdOptions:  // the options dialog joins here
-    case kCmdCallLog:  // the call log window joins here
-    case kCmdAddData:  // the add-data dialog joins here
-      return true;
-    default:
-      return false;
+  if (command == kEditId) {
+    if (notification == int(EditNotification::Changed)) LookupInput();
+    return true;
   }
+  const auto handler = commands_.find(command);
+  return handler != commands_.end() && handler->second();
+}
+
+void MainWindow::SetCommandHandler(int command, CommandHandler handler) {
+  if (handler) {
+    commands_[command] = std::move(handler);
+  } else {
+    commands_.erase(command);
+  }
+}
+
+int MainWindow::RunModal(QDialog& dialog) {
+  setEnabled(false);
+  dialog.setEnabled(true);
+  const int result = dialog.exec();
+  setEnabled(true);
+  return result;
 }
 
 bool MainWindow::OnSize(int width, int height) {
@@ -232,18 +239,15 @@ void MainWindow::OnTrayNotify(int mouseMessage) {
 }
 
 void MainWindow::OnHotKey(int, int, int keyCode) {
-  if (!settings_ || !isEnabled() || QApplication::activeModalWidget()) return;
-  for (const HotkeyBinding& binding : settings_->Hotkeys) {
+  if (!isEnabled() || QApplication::activeModalWidget()) return;
+  for (const HotkeyBinding& binding : settings_.Hotkeys) {
     if (binding.keyCode == keyCode) PostCommand(binding.command);
   }
 }
 
 void MainWindow::ShowAbout() {
   AboutDialog about(this);
-  setEnabled(false);
-  about.setEnabled(true);
-  about.exec();
-  setEnabled(true);
+  RunModal(about);
 }
 
 QRect MainWindow::ClientRect() const {

@@ -7,34 +7,41 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "locdb/location_database.h"
 #include "shell/tray_icon.h"
 
+class QDialog;
 class QMenu;
 class QPainter;
 class QPushButton;
 
 namespace zelkova {
 
-namespace platform {
-class NotificationArea;
-class SettingsStore;
-}  // namespace platform
-
 class CallerPopup;
 class NumberEdit;
 class Settings;
 class Skin;
 
-// What the main window uses of the platform; all must outlive it.
-struct MainWindowServices {
-  platform::SettingsStore& settingsStore;
-  platform::NotificationArea& notificationArea;
+// What the main window works with; the program's composition root owns all
+// of it for the whole run, and it must outlive the window.
+struct MainWindowParts {
+  Settings& settings;
+  locdb::LocationDatabase& database;
+  CallerPopup& popup;
+  TrayIcon& tray;
+  // The application directory (ending with '/'), where "user.dat" lives.
+  QString appDirectory;
+  // The running system's major version, for the window's skin.
+  int osMajorVersion = 0;
   // Whether a call history exists (decides whether "通话记录" is offered).
   std::function<bool()> callHistoryExists;
 };
+
+// The number field's change notification, as the field reports it.
+enum class EditNotification : int { Changed = 768 };
 
 // The size of a full-screen window on the phones the skins are drawn for
 // (QVGA, without caption and soft-key bar); a desktop window starts so.
@@ -44,9 +51,8 @@ inline constexpr int kClientHeight = 268;
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
-  // Loads the settings; the window itself is set up by Create.
-  explicit MainWindow(const MainWindowServices& services);
-  // Saves the settings and releases everything in order.
+  // The window itself is set up by Create.
+  explicit MainWindow(const MainWindowParts& parts);
   ~MainWindow() override;
 
   // Sets the window up and shows it unless the settings say to start hidden.
@@ -55,9 +61,16 @@ class MainWindow : public QWidget {
   void Show(bool show);
   // Reloads "user.dat" and the settings' database.
   void ReloadDatabase();
-  // Runs a menu, soft-key or posted command; the field's change
-  // notification is command kEditId with notification kEditChanged.
+  // Runs a menu, soft-key or posted command through the command table; the
+  // field's change notification is command kEditId with
+  // EditNotification::Changed.
   bool OnCommand(int command, int notification = 0);
+  // Sets (or, with an empty handler, removes) the handler of `command`; its
+  // result is OnCommand's. The composition root adds the dialogs here.
+  using CommandHandler = std::function<bool()>;
+  void SetCommandHandler(int command, CommandHandler handler);
+  // Runs `dialog` modally over this window, which is disabled meanwhile.
+  int RunModal(QDialog& dialog);
   // Lays the number field out across a client area of this size.
   bool OnSize(int width, int height);
   // A click on the tray icon (the mouse message).
@@ -71,16 +84,15 @@ class MainWindow : public QWidget {
   void ClearInput();
 
   static constexpr int kEditId = 1000;
-  static constexpr int kEditChanged = 768;
 
-  // The parts, for tests and for the parts that come later.
+  // The parts, for tests and for the composition root.
   NumberEdit* Edit() const { return edit_; }
   const QString& ResultText() const { return resultText_; }
   const QString& Label() const { return label_; }
-  Settings& GetSettings() const { return *settings_; }
+  Settings& GetSettings() const { return settings_; }
   locdb::LocationDatabase& LocationDb() { return locationDb_; }
   Skin* MainSkin() const { return mainSkin_.get(); }
-  CallerPopup* Popup() const { return popup_.get(); }
+  CallerPopup& Popup() const { return popup_; }
   TrayIcon& Tray() { return tray_; }
   bool HasCallLog() const { return hasCallLog_; }
   QMenu* Menu() const { return menu_; }
@@ -101,16 +113,18 @@ class MainWindow : public QWidget {
   void ShowAbout();
   void PostCommand(int command);
 
-  const MainWindowServices services_;
+  const MainWindowParts parts_;
   bool hasCallLog_ = false;
-  std::unique_ptr<Settings> settings_;
+  Settings& settings_;
   QWidget* menuBar_ = nullptr;
   QMenu* menu_ = nullptr;
-  TrayIcon tray_;
+  TrayIcon& tray_;
   NumberEdit* edit_ = nullptr;
-  std::unique_ptr<CallerPopup> popup_;
-  locdb::LocationDatabase locationDb_;
+  CallerPopup& popup_;
+  locdb::LocationDatabase& locationDb_;
+  // The window's own skin: it paints this window and lives with it.
   std::unique_ptr<Skin> mainSkin_;
+  std::map<int, CommandHandler> commands_;
   QFont font_;
   QString label_;
   QString resultText_;

@@ -5,8 +5,8 @@
 
 #include "shell/main_window.h"
 #include "shell/number_edit.h"
-#include "skin.h"
-#include "skin_painting.h"
+#include "skin/skin.h"
+#include "skin/skin_painting.h"
 
 namespace zelkova {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "locdb/app_directory.h"
+#include "platform/autostart.h"
 #include "platform/settings_store.h"
-#include "platform/user_dirs.h"
 #include "resources/string_table.h"
 
 namespace zelkova {
@@ -51,12 +51,17 @@ quint32 QueryOrMissing(const SettingsKey& key, const QString& name) {
 
 }  // namespace
 
-Settings::Settings(platform::SettingsStore& store) : store_(store) { SetDefaultDatabase(); }
+Settings::Settings(platform::SettingsStore& store, const platform::Autostart& autostart,
+                   QString appDirectory)
+    : store_(store), autostart_(autostart), appDirectory_(std::move(appDirectory)) {
+  SetDefaultDatabase();
+}
 
 void Settings::SetDefaultDatabase() {
-  Database = QFile::decodeName(QByteArray::fromStdString(GetAppDirectory())) +
-             LoadResString(kStrDefaultDatabase);
+  Database = appDirectory_ + LoadResString(kStrDefaultDatabase);
 }
+
+QString Settings::GetStartupShortcutPath() const { return autostart_.EntryPath(); }
 
 void Settings::ClearHotkeys() { Hotkeys.clear(); }
 
@@ -74,7 +79,7 @@ void Settings::Load() {
     }
   }
 
-  AutoRun = FileExists(GetStartupShortcutPath()) ? 1 : 0;
+  AutoRun = autostart_.Exists() ? 1 : 0;
 
   auto key = store_.OpenKey(QString::fromUtf16(kSettingsKey));
   if (!key) return;  // never saved: keep what the record holds
@@ -117,8 +122,6 @@ void Settings::Save() const {
   key->SetString(QStringLiteral("BubbleSkinName"), BubbleSkinName);
   key->SetString(QStringLiteral("Database"), Database);
 }
-
-QString GetStartupShortcutPath() { return platform::AutostartEntryPath(); }
 
 bool FileExists(const QString& path) {
   return !path.isEmpty() && zelkova::FileExists(QFile::encodeName(path).toStdString());

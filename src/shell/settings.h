@@ -11,8 +11,9 @@ class QWidget;
 namespace zelkova {
 
 namespace platform {
+class Autostart;
 class SettingsStore;
-}
+}  // namespace platform
 
 // Key paths and value names of the stored options.
 inline constexpr const char16_t* kSettingsKey = u"Software\\Zelkova";
@@ -33,9 +34,11 @@ struct HotkeyBinding {
 
 class Settings {
  public:
-  // First-run values; the store is only read by Load. It must outlive the
-  // record.
-  explicit Settings(platform::SettingsStore& store);
+  // First-run values; the store is only read by Load. `appDirectory` (ending
+  // in '/') holds the default database; `autostart` tells AutoRun. Both
+  // services must outlive the record.
+  Settings(platform::SettingsStore& store, const platform::Autostart& autostart,
+           QString appDirectory);
 
   // Replaces the hotkeys and the stored options with what the store and the
   // start-up entry say. Missing values take their defaults; nothing is
@@ -46,6 +49,9 @@ class Settings {
   void Save() const;
   // Database = application directory + "86.dat".
   void SetDefaultDatabase();
+  // The start-up entry whose presence is AutoRun.
+  QString GetStartupShortcutPath() const;
+  const QString& AppDirectory() const { return appDirectory_; }
   void ClearHotkeys();
 
   // All the 32-bit options: 0 is off, anything else on.
@@ -65,11 +71,9 @@ class Settings {
 
  private:
   platform::SettingsStore& store_;
+  const platform::Autostart& autostart_;
+  const QString appDirectory_;
 };
-
-// The start-up entry whose presence is AutoRun:
-// $XDG_CONFIG_HOME/autostart/zelkova.desktop.
-QString GetStartupShortcutPath();
 // True when `path` names something that can be opened for reading.
 bool FileExists(const QString& path);
 

@@ -1,8 +1,8 @@
-#include "caller_popup.h"
+#include "skin/caller_popup.h"
 
 namespace zelkova {
 
-CallerPopup::CallerPopup() {
+CallerPopup::CallerPopup(int osMajorVersion) : SkinnedPopup(osMajorVersion) {
   window_ = std::make_unique<PopupWindow>(
       this, nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint);
   window_->setObjectName(QStringLiteral("callerPopup"));
@@ -10,7 +10,7 @@ CallerPopup::CallerPopup() {
     window_.reset();
     return;
   }
-  skin_ = std::make_unique<Skin>(window_.get());
+  skin_ = std::make_unique<Skin>(window_.get(), osMajorVersion_);
 }
 
 CallerPopup::~CallerPopup() = default;

@@ -2,14 +2,14 @@
 // location on top of every other window, without taking the focus.
 #pragma once
 
-#include "skinned_popup.h"
+#include "skin/skinned_popup.h"
 
 namespace zelkova {
 
 class CallerPopup : public SkinnedPopup {
  public:
   // Creates the hidden window and its (not yet loaded) skin.
-  CallerPopup();
+  explicit CallerPopup(int osMajorVersion);
   ~CallerPopup() override;
 
   // Loads the popup skin `cfgPath` (empty: built-in); the window is moved,

@@ -1,4 +1,4 @@
-#include "cfg_reader.h"
+#include "skin/cfg_reader.h"
 
 #include <QFile>
 #include <QStringConverter>

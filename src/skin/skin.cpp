@@ -1,12 +1,11 @@
-#include "skin.h"
+#include "skin/skin.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
-#include "os_version.h"
-#include "skin_region.h"
+#include "skin/skin_region.h"
 
 // Outside the namespace: rcc's initialiser must be reached from the global
 // one, and a static library would otherwise drop the pictures.
@@ -50,8 +49,8 @@ QString SkinCfgPath(const QString& appDirectory, const QString& name) {
   return appDirectory + QStringLiteral("skins/") + name + QStringLiteral(".cfg");
 }
 
-Skin::Skin(QWidget* owner) : owner_(owner) {
-  const PopupPlacement p = BuiltInPopupPlacement(ScreenWidth(owner), GetOsMajorVersion());
+Skin::Skin(QWidget* owner, int osMajorVersion) : owner_(owner), osMajorVersion_(osMajorVersion) {
+  const PopupPlacement p = BuiltInPopupPlacement(ScreenWidth(owner), osMajorVersion_);
   DialogLeft = p.left;
   DialogTop = p.top;
   DialogWidth = p.width;
@@ -137,7 +136,7 @@ void Skin::LoadBuiltIn(SkinKind kind) {
   FreeBitmap();
   bitmap_ = LoadBuiltInPicture(kind);
   if (kind == SkinKind::PopupSkin) {
-    const PopupPlacement p = BuiltInPopupPlacement(ScreenWidth(owner_), GetOsMajorVersion());
+    const PopupPlacement p = BuiltInPopupPlacement(ScreenWidth(owner_), osMajorVersion_);
     DialogTop = p.top;
     DialogWidth = p.width;
     DialogHeight = p.height;

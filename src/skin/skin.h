@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "cfg_reader.h"
+#include "skin/cfg_reader.h"
 
 namespace zelkova {
 
@@ -42,11 +42,12 @@ QString SkinCfgPath(const QString& appDirectory, const QString& name);
 
 class Skin {
  public:
-  // `owner` may be null (nothing is moved or shaped then). Fields that a
+  // `owner` may be null (nothing is moved or shaped then). `osMajorVersion`
+  // places the built-in popup (see BuiltInPopupPlacement). Fields that a
   // load may leave alone start from the key defaults, and the placement from
   // the built-in popup's, so a first popup skin without placement keys still
   // gets a popup-sized window instead of a default-sized dialog.
-  explicit Skin(QWidget* owner);
+  Skin(QWidget* owner, int osMajorVersion);
   virtual ~Skin();
   Skin(const Skin&) = delete;
   Skin& operator=(const Skin&) = delete;
@@ -93,6 +94,7 @@ class Skin {
 
   QString cfgPath_;
   const QPointer<QWidget> owner_;
+  const int osMajorVersion_;
   QImage bitmap_;
 };
 

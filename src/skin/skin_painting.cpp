@@ -1,8 +1,8 @@
-#include "skin_painting.h"
+#include "skin/skin_painting.h"
 
 #include <QPainter>
 
-#include "skin.h"
+#include "skin/skin.h"
 
 namespace zelkova {
 

@@ -6,7 +6,7 @@
 #include <QRect>
 #include <QString>
 
-#include "cfg_reader.h"
+#include "skin/cfg_reader.h"
 
 class QPainter;
 

@@ -1,4 +1,4 @@
-#include "skin_region.h"
+#include "skin/skin_region.h"
 
 #include <QWidget>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "skinned_popup.h"
+#include "skin/skinned_popup.h"
 
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "resources/string_table.h"
-#include "skin_painting.h"
+#include "skin/skin_painting.h"
 
 namespace zelkova {
 
@@ -28,9 +28,10 @@ void PopupWindow::keyPressEvent(QKeyEvent* event) {
   if (popup_) popup_->OnKeyDown();
 }
 
-SkinnedPopup::SkinnedPopup()
+SkinnedPopup::SkinnedPopup(int osMajorVersion)
     : numberLabel_(LoadResString(kStrNumberLabel)),
-      descriptionLabel_(LoadResString(kStrDescriptionLabel)) {}
+      descriptionLabel_(LoadResString(kStrDescriptionLabel)),
+      osMajorVersion_(osMajorVersion) {}
 
 SkinnedPopup::~SkinnedPopup() {
   if (window_) window_->Detach();
@@ -65,7 +66,7 @@ void SkinnedPopup::ShowPreview(const QString& descriptionText, const QString& nu
 
 bool SkinnedPopup::OnInitDialog(PopupWindow* window) {
   font_ = window->font();
-  skin_ = std::make_unique<Skin>(window);
+  skin_ = std::make_unique<Skin>(window, osMajorVersion_);
   skin_->Load(cfgPath_, true, SkinKind::PopupSkin);
   auto* timer = new QTimer(window);
   timer->setObjectName(QStringLiteral("previewTimer"));

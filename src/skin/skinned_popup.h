@@ -8,7 +8,7 @@
 #include <QString>
 #include <memory>
 
-#include "skin.h"
+#include "skin/skin.h"
 
 class QTimer;
 
@@ -40,7 +40,8 @@ class PopupWindow : public QDialog {
 
 class SkinnedPopup {
  public:
-  SkinnedPopup();
+  // `osMajorVersion` places the built-in popup skin.
+  explicit SkinnedPopup(int osMajorVersion);
   virtual ~SkinnedPopup();
   SkinnedPopup(const SkinnedPopup&) = delete;
   SkinnedPopup& operator=(const SkinnedPopup&) = delete;
@@ -83,6 +84,7 @@ class SkinnedPopup {
   QString descriptionLabel_;
   std::unique_ptr<PopupWindow> window_;
   QFont font_;
+  const int osMajorVersion_;
   std::unique_ptr<Skin> skin_;
 
  private:

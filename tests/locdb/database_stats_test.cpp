@@ -1,9 +1,9 @@
-#include "database_stats.h"
+#include "locdb/database_stats.h"
 
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "record_file_builder.h"
+#include "locdb/record_file_builder.h"
 
 namespace zelkova::locdb::testing {
 namespace {

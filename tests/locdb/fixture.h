@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "database_source.h"
-#include "location_database.h"
-#include "utf.h"
+#include "locdb/database_source.h"
+#include "locdb/location_database.h"
+#include "locdb/utf.h"
 
 namespace zelkova::locdb::testing {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "scramble.h"
+#include "locdb/scramble.h"
 
 namespace zelkova::locdb::testing {
 namespace {

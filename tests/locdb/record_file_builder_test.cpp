@@ -1,4 +1,4 @@
-#include "record_file_builder.h"
+#include "locdb/record_file_builder.h"
 
 #include <gtest/gtest.h>
 

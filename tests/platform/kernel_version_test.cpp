@@ -1,8 +1,12 @@
-#include "os_version.h"
+#include "platform/kernel_version.h"
 
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 
-namespace zelkova {
+#include <QString>
+#include <cstdlib>
+
+namespace zelkova::platform {
 namespace {
 
 struct VersionRow {
@@ -23,14 +27,16 @@ INSTANTIATE_TEST_SUITE_P(Rows, MajorVersion,
                                            VersionRow{"old", "4.19.0", 4},
                                            VersionRow{"bare_number", "5", 5},
                                            VersionRow{"empty", "", -1},
-                                           VersionRow{"not_a_number", "unknown", -1}),
+                                           VersionRow{"not_a_number", "unknown", -1},
+                                           VersionRow{"too_long", "99999999999.1", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MajorVersion, RunningSystemIsAskedOnceAndKept) {
-  const int first = GetOsMajorVersion();
-  EXPECT_GE(first, 2);  // any Linux kernel this runs on
-  EXPECT_EQ(GetOsMajorVersion(), first);
+TEST(MajorVersion, RunningKernelIsUnamesRelease) {
+  // uname read here directly, not through Qt, so the check is independent.
+  utsname names{};
+  ASSERT_EQ(uname(&names), 0);
+  EXPECT_EQ(KernelMajorVersion(), int(std::strtol(names.release, nullptr, 10)));
 }
 
 }  // namespace
-}  // namespace zelkova
+}  // namespace zelkova::platform

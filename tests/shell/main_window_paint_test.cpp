@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QTest>
 
-#include "skin_painting.h"
+#include "skin/skin_painting.h"
 #include "window_fixture.h"
 
 namespace zelkova::testing {

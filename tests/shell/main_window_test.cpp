@@ -271,16 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TapRow{"modal_dialog_open", platform::TrayMouse::ButtonDown, true, false}),
     RowName());
 
-TEST_F(WindowTest, SettingsAreSavedWhenTheWindowGoes) {
-  Make();
-  window->GetSettings().SecondPerMin = 42;
-  window.reset();
-  EXPECT_EQ(StoredDword("SecondPerMin"), 42u);
-}
-
 TEST_F(WindowTest, BackRunsTheCommandBoundToIt) {
   Make();
-  window->GetSettings().Hotkeys = {{27, quint16(kCmdToggleWindow)}};
+  settings->Hotkeys = {{27, quint16(kCmdToggleWindow)}};
   window->show();
   QTest::keyClick(edit(), Qt::Key_Escape);
   QApplication::processEvents();

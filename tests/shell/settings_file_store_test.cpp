@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "locdb/app_directory.h"
+#include "platform/fake/fake_autostart.h"
 #include "platform/linux/file_settings_store.h"
 #include "shell/settings.h"
 
@@ -47,6 +47,7 @@ class SettingsFileStoreTest : public testing::Test {
   QStringList Files() const { return QDir(dir_).entryList(QDir::Files | QDir::Hidden); }
 
   QTemporaryDir config_;
+  platform::FakeAutostart autostart_;
   QString path_;
   QString dir_;
 };
@@ -55,11 +56,11 @@ TEST_F(SettingsFileStoreTest, FirstRunDefaultsAreSavedAndComeBack) {
   EXPECT_EQ(path_, config_.path() + "/zelkova/settings.reg");
   {
     FileSettingsStore store;
-    Settings s(store);
+    Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
     s.Load();
     EXPECT_EQ(s.CallShow, 1);
     EXPECT_EQ(s.SecondPerMin, 55);
-    EXPECT_EQ(s.Database, QString::fromStdString(GetAppDirectory()) + "86.dat");
+    EXPECT_EQ(s.Database, "/opt/zelkova-test/86.dat");
     EXPECT_FALSE(QFile::exists(path_));  // loading creates nothing
     s.Save();
   }
@@ -69,7 +70,7 @@ TEST_F(SettingsFileStoreTest, FirstRunDefaultsAreSavedAndComeBack) {
   EXPECT_EQ(Files(), QStringList{"settings.reg"});
 
   FileSettingsStore store;
-  Settings s(store);
+  Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
   s.Load();
   // The key now exists with every value: still the first-run values.
   EXPECT_EQ(s.CallShow, 1);
@@ -80,7 +81,7 @@ TEST_F(SettingsFileStoreTest, FirstRunDefaultsAreSavedAndComeBack) {
 TEST_F(SettingsFileStoreTest, EmptyKeyTakesTheOtherColumn) {
   WriteFile("[Software\\Zelkova]\n");
   FileSettingsStore store;
-  Settings s(store);
+  Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
   s.Load();
   EXPECT_EQ(s.CallShow, 0);
   EXPECT_EQ(s.SecondPerMin, 53);
@@ -94,7 +95,7 @@ TEST_F(SettingsFileStoreTest, PairsAtZeroAndFiveAreSavedAsZeroAndOne) {
       "\"KeyCode5\"=dword:000000c1\n\"KeyCmd5\"=dword:00009c6e\n");
   {
     FileSettingsStore store;
-    Settings s(store);
+    Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
     s.Load();
     ASSERT_EQ(s.Hotkeys, (std::vector<HotkeyBinding>{{0x75, 40046}, {0xC1, 40046}}));
     s.Save();
@@ -111,13 +112,13 @@ TEST_F(SettingsFileStoreTest, PairsAtZeroAndFiveAreSavedAsZeroAndOne) {
 TEST_F(SettingsFileStoreTest, HundredBindingsRoundTrip) {
   {
     FileSettingsStore store;
-    Settings s(store);
+    Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
     for (int i = 0; i < 100; ++i) s.Hotkeys.push_back({quint16(0xC1 + i), 40046});
     s.Save();
   }
   EXPECT_TRUE(FileBytes().contains("\"KeyCmd99\"=dword:00009c6e"));
   FileSettingsStore store;
-  Settings s(store);
+  Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
   s.Load();
   ASSERT_EQ(s.Hotkeys.size(), 99u);
   EXPECT_EQ(s.Hotkeys[98].keyCode, 0xC1 + 98);
@@ -129,7 +130,7 @@ TEST_F(SettingsFileStoreTest, TornFileGivesFirstRunValuesAndIsKept) {
   WriteFile(torn + "\xff");
   testing::internal::CaptureStderr();
   FileSettingsStore store;
-  Settings s(store);
+  Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
   s.Load();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(s.CallShow, 1);  // not the 0 of the torn file
@@ -205,7 +206,7 @@ class SettingsSaveObstacleTest : public SettingsFileStoreTest,
 TEST_P(SettingsSaveObstacleTest, SaveFailsSilentlyAndKeepsTheOldFile) {
   {
     FileSettingsStore store;
-    Settings s(store);
+    Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
     s.SkinName = "/old.cfg";
     s.Hotkeys = {{0x75, 40046}};
     s.Save();
@@ -218,7 +219,7 @@ TEST_P(SettingsSaveObstacleTest, SaveFailsSilentlyAndKeepsTheOldFile) {
                                             QFileDevice::ExeOther);
 
   FileSettingsStore store;
-  Settings s(store);
+  Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
   s.Load();
   s.SkinName = "/new.cfg";
   s.CallShow = 0;
@@ -241,7 +242,7 @@ TEST_P(SettingsSaveObstacleTest, SaveFailsSilentlyAndKeepsTheOldFile) {
   EXPECT_EQ(s.CallShow, 0);
   EXPECT_EQ(FileBytes(), before);
   EXPECT_EQ(Files(), QStringList{"settings.reg"});
-  Settings again(store);
+  Settings again(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
   again.Load();
   EXPECT_EQ(again.SkinName, "/old.cfg");
   EXPECT_EQ(again.Hotkeys.size(), 1u);

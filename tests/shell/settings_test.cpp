@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "locdb/app_directory.h"
+#include "platform/fake/fake_autostart.h"
 #include "platform/fake/fake_settings_store.h"
 #include "platform/linux/settings_file.h"
 
@@ -25,7 +25,9 @@ RegistryTree Parse(const QByteArray& text) {
   return tree.value_or(RegistryTree());
 }
 
-QString DefaultDatabase() { return QString::fromStdString(GetAppDirectory()) + "86.dat"; }
+// The application directory the tests hand to Settings.
+const QString kAppDir = QStringLiteral("/opt/zelkova-test/");
+QString DefaultDatabase() { return QStringLiteral("/opt/zelkova-test/86.dat"); }
 
 // Every test gets its own configuration folder, so the start-up entry of the
 // machine running the tests never counts.
@@ -38,6 +40,7 @@ class SettingsTest : public testing::Test {
   void TearDown() override { qunsetenv("XDG_CONFIG_HOME"); }
 
   QTemporaryDir config_;
+  platform::FakeAutostart autostart_;
 };
 
 // ---- Loading -------------------------------------------------------------
@@ -153,7 +156,7 @@ class SettingsLoadTest : public SettingsTest, public testing::WithParamInterface
 
 TEST_P(SettingsLoadTest, LoadsWhatTheStoreHolds) {
   FakeSettingsStore store(Parse(GetParam().file));
-  Settings s(store);
+  Settings s(store, autostart_, kAppDir);
   s.Hotkeys = {{1, 2}};  // replaced, not added to
   s.Load();
   const Expected& w = GetParam().want;
@@ -175,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SettingsLoadTest, testing::ValuesIn(LoadCases()),
 
 TEST_F(SettingsTest, ConstructorHoldsFirstRunValuesAndLeavesTheStoreAlone) {
   FakeSettingsStore store;
-  Settings s(store);
+  Settings s(store, autostart_, kAppDir);
   EXPECT_EQ(s.CallShow, 1);
   EXPECT_EQ(s.StartHide, 0);
   EXPECT_EQ(s.PhoneAlert, 1);
@@ -190,7 +193,7 @@ TEST_F(SettingsTest, ConstructorHoldsFirstRunValuesAndLeavesTheStoreAlone) {
 
 TEST_F(SettingsTest, MissingMainKeyKeepsWhatTheRecordHeld) {
   FakeSettingsStore store;
-  Settings s(store);
+  Settings s(store, autostart_, kAppDir);
   s.CallShow = 0;
   s.SecondPerMin = 12;
   s.SkinName = "/keep.cfg";
@@ -202,20 +205,16 @@ TEST_F(SettingsTest, MissingMainKeyKeepsWhatTheRecordHeld) {
 
 TEST_F(SettingsTest, AutoRunFollowsTheStartupEntryOnly) {
   FakeSettingsStore store(Parse("[Software\\Zelkova]\n\"CallShow\"=dword:1\n"));
-  const QString entry = GetStartupShortcutPath();
-  EXPECT_EQ(entry, config_.path() + "/autostart/zelkova.desktop");
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(entry).absolutePath()));
-  QFile f(entry);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.close();
-
-  Settings s(store);
+  autostart_.exists = true;
+  Settings s(store, autostart_, kAppDir);
+  EXPECT_EQ(s.GetStartupShortcutPath(), autostart_.entryPath);
   s.Load();
   EXPECT_EQ(s.AutoRun, 1);
-  ASSERT_TRUE(QFile::remove(entry));
+  autostart_.exists = false;
   s.Load();
   EXPECT_EQ(s.AutoRun, 0);
 
+  // AutoRun is the entry's presence, never a stored value.
   s.AutoRun = 1;
   s.Save();
   quint32 v = 0;
@@ -227,7 +226,7 @@ TEST_F(SettingsTest, AutoRunFollowsTheStartupEntryOnly) {
 
 TEST_F(SettingsTest, SaveWritesInItsOrder) {
   FakeSettingsStore store;
-  Settings s(store);
+  Settings s(store, autostart_, kAppDir);
   s.SecondPerMin = -1;
   s.SkinName = "/s/a.cfg";
   s.Database = "/d/x.dat";
@@ -259,7 +258,7 @@ TEST_F(SettingsTest, SavedGapsComeBackRenumbered) {
             "\"KeyCode0\"=dword:75\n\"KeyCmd0\"=dword:9c6e\n"
             "\"KeyCode5\"=dword:d\n\"KeyCmd5\"=dword:9c6e\n"
             "\"KeyCode7\"=dword:26\n"));
-  Settings s(store);
+  Settings s(store, autostart_, kAppDir);
   s.Load();
   s.Save();
   EXPECT_EQ(*store.tree().FindKey(u"Software\\Zelkova\\Key"),
@@ -271,12 +270,12 @@ TEST_F(SettingsTest, SavedGapsComeBackRenumbered) {
 
 TEST_F(SettingsTest, HundredBindingsAreAllWrittenButNinetyNineRead) {
   FakeSettingsStore store;
-  Settings s(store);
+  Settings s(store, autostart_, kAppDir);
   for (int i = 0; i < 100; ++i) s.Hotkeys.push_back({quint16(i), quint16(40000 + i)});
   s.Save();
   EXPECT_EQ(store.tree().FindKey(u"Software\\Zelkova\\Key")->values.size(), 200u);
 
-  Settings back(store);
+  Settings back(store, autostart_, kAppDir);
   back.Load();
   ASSERT_EQ(back.Hotkeys.size(), 99u);
   EXPECT_EQ(back.Hotkeys.back(), (HotkeyBinding{98, 40098}));
@@ -284,7 +283,7 @@ TEST_F(SettingsTest, HundredBindingsAreAllWrittenButNinetyNineRead) {
 
 TEST_F(SettingsTest, SaveThenLoadGivesTheSameRecord) {
   FakeSettingsStore store;
-  Settings s(store);
+  Settings s(store, autostart_, kAppDir);
   s.CallShow = 0;
   s.StartHide = 1;
   s.PhoneAlert = 0;
@@ -295,7 +294,7 @@ TEST_F(SettingsTest, SaveThenLoadGivesTheSameRecord) {
   s.Database = "/d/数据.dat";
   s.Hotkeys = {{0xC1, 40046}, {0x75, 40046}};
   s.Save();
-  Settings back(store);
+  Settings back(store, autostart_, kAppDir);
   back.Load();
   EXPECT_EQ(back.CallShow, 0);
   EXPECT_EQ(back.StartHide, 1);
@@ -313,7 +312,7 @@ TEST_F(SettingsTest, HotkeySubkeyThatCannotBeCreatedLosesTheBindings) {
       Parse("[Software\\Zelkova\\Key]\n"
             "\"KeyCode0\"=dword:75\n\"KeyCmd0\"=dword:9c6e\n"));
   store.failCreate = {"Software\\Zelkova\\Key"};
-  Settings s(store);
+  Settings s(store, autostart_, kAppDir);
   s.Load();
   s.CallShow = 0;
   s.Save();
@@ -328,7 +327,7 @@ TEST_F(SettingsTest, HotkeySubkeyThatCannotBeCreatedLosesTheBindings) {
 TEST_F(SettingsTest, MainKeyThatCannotBeCreatedStopsAfterTheBindings) {
   FakeSettingsStore store;
   store.failCreate = {"Software\\Zelkova"};
-  Settings s(store);
+  Settings s(store, autostart_, kAppDir);
   s.Hotkeys = {{0x75, 40046}};
   s.Save();
   EXPECT_EQ(store.tree().keys().size(), 1u);
@@ -343,7 +342,7 @@ TEST_F(SettingsTest, FailedSaveChangesNeitherStoreNorRecord) {
       "\"KeyCode0\"=dword:75\n\"KeyCmd0\"=dword:9c6e\n");
   FakeSettingsStore store(before);
   store.failWrites = true;
-  Settings s(store);
+  Settings s(store, autostart_, kAppDir);
   s.Load();
   s.CallShow = 0;
   s.Hotkeys.clear();
@@ -353,20 +352,13 @@ TEST_F(SettingsTest, FailedSaveChangesNeitherStoreNorRecord) {
   EXPECT_TRUE(s.Hotkeys.empty());
 }
 
-TEST_F(SettingsTest, ClearHotkeysEmptiesTheList) {
-  FakeSettingsStore store;
-  Settings s(store);
-  s.Hotkeys = {{1, 2}, {3, 4}};
-  s.ClearHotkeys();
-  EXPECT_TRUE(s.Hotkeys.empty());
-}
-
 TEST_F(SettingsTest, SetDefaultDatabaseIsTheAppDirectoryAndTheStringTableName) {
   FakeSettingsStore store;
-  Settings s(store);
+  Settings s(store, autostart_, kAppDir);
+  EXPECT_EQ(s.Database, "/opt/zelkova-test/86.dat");
   s.Database = "/other.dat";
   s.SetDefaultDatabase();
-  EXPECT_EQ(s.Database, QString::fromStdString(GetAppDirectory()) + "86.dat");
+  EXPECT_EQ(s.Database, "/opt/zelkova-test/86.dat");
 }
 
 TEST_F(SettingsTest, FileExistsOnlyForReadableFiles) {

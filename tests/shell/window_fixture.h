@@ -8,11 +8,15 @@
 #include <QString>
 #include <memory>
 
+#include "locdb/location_database.h"
+#include "platform/fake/fake_autostart.h"
 #include "platform/fake/fake_notification_area.h"
 #include "platform/fake/fake_settings_store.h"
 #include "shell/main_window.h"
 #include "shell/number_edit.h"
 #include "shell/settings.h"
+#include "shell/tray_icon.h"
+#include "skin/caller_popup.h"
 
 namespace zelkova::testing {
 
@@ -21,10 +25,23 @@ extern QString gAppDirectory;
 
 class WindowTest : public ::testing::Test {
  protected:
-  // Builds the window; with `create`, sets it up as the program does.
+  // Builds the window over its parts, each on a fake or in the private
+  // application directory; with `create`, sets it up as the program does.
   void Make(bool create = true) {
-    window = std::make_unique<MainWindow>(
-        MainWindowServices{store, tray, [this] { return callHistory; }});
+    settings = std::make_unique<Settings>(store, autostart, gAppDirectory);
+    settings->Load();
+    database = std::make_unique<locdb::LocationDatabase>(gAppDirectory.toStdString());
+    trayIcon = std::make_unique<TrayIcon>(tray);
+    popup = std::make_unique<CallerPopup>(kOsMajorVersion);
+    window = std::make_unique<MainWindow>(MainWindowParts{
+        .settings = *settings,
+        .database = *database,
+        .popup = *popup,
+        .tray = *trayIcon,
+        .appDirectory = gAppDirectory,
+        .osMajorVersion = kOsMajorVersion,
+        .callHistoryExists = [this] { return callHistory; },
+    });
     if (create) {
       window->Create();
       QApplication::processEvents();
@@ -43,9 +60,16 @@ class WindowTest : public ::testing::Test {
   }
   NumberEdit* edit() { return window->Edit(); }
 
+  static constexpr int kOsMajorVersion = 6;
   platform::FakeSettingsStore store;
   platform::FakeNotificationArea tray;
+  platform::FakeAutostart autostart;
   bool callHistory = false;
+  // Declared in the order they must be built; the window goes first.
+  std::unique_ptr<Settings> settings;
+  std::unique_ptr<locdb::LocationDatabase> database;
+  std::unique_ptr<TrayIcon> trayIcon;
+  std::unique_ptr<CallerPopup> popup;
   std::unique_ptr<MainWindow> window;
 };
 

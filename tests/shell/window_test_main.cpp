@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "database_source.h"
+#include "locdb/database_source.h"
 #include "window_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The .cfg syntax: sections, key lines, and the three value syntaxes.
-#include "cfg_reader.h"
+#include "skin/cfg_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <functional>
 
-#include "caller_popup.h"
+#include "skin/caller_popup.h"
+#include "skin/skin_painting.h"
 #include "skin_files.h"
-#include "skin_painting.h"
 
 namespace zelkova {
 namespace {
@@ -70,7 +70,7 @@ class PopupPaint : public ::testing::Test {
     return image;
   }
   SkinFolder folder_;
-  CallerPopup popup_;
+  CallerPopup popup_{kModernOs};
 };
 
 TEST_F(PopupPaint, EachTextInItsRectangleAndColourFromTheTop) {
@@ -131,7 +131,7 @@ TEST_F(PopupPaint, LabelsAreDrawnOverTheTexts) {
 }
 
 TEST(PopupBuiltInPaint, OnlyTheLocationInBlueInItsRectangle) {
-  CallerPopup popup;
+  CallerPopup popup(kModernOs);
   popup.LoadSkin(QString());
   QImage background = Canvas(170, 34, Qt::white);
   {
@@ -163,7 +163,7 @@ TEST(PopupBuiltInPaint, OnlyTheLocationInBlueInItsRectangle) {
 }
 
 TEST(PaintBackground, CopiesThePictureOneToOneUnderTheArea) {
-  Skin skin(nullptr);
+  Skin skin(nullptr, kModernOs);
   SkinFolder folder;
   QImage picture = SolidPicture(50, 40, Qt::white);
   for (int y = 10; y < 20; ++y) {
@@ -197,7 +197,7 @@ TEST(PaintStretched, FillsTheClientAreaWithTheWholePicture) {
   picture.setPixelColor(0, 1, Qt::blue);
   picture.setPixelColor(1, 1, Qt::yellow);
   SkinFolder folder;
-  Skin skin(nullptr);
+  Skin skin(nullptr, kModernOs);
   skin.Load(folder.Write(QStringLiteral("M"), QStringLiteral("[Zelkova Skin SP]\n"), picture),
             false, SkinKind::WindowSkin);
   ASSERT_EQ(skin.bitmap().size(), QSize(2, 2));
@@ -218,7 +218,7 @@ TEST(PaintStretched, FillsTheClientAreaWithTheWholePicture) {
 TEST(PaintStretched, MainWindowSkinTextsWhereTheSkinSays) {
   // The main window draws its prompt and result over the stretched picture.
   SkinFolder folder;
-  Skin skin(nullptr);
+  Skin skin(nullptr, kModernOs);
   skin.Load(folder.Write(QStringLiteral("W"),
                          QStringLiteral("[Zelkova Skin SP]\nNumLableRect=4,6,236,24\n"
                                         "DesTextRect=14,60,226,256\nLabelColor=0,0,255\n"
@@ -266,7 +266,7 @@ TEST(DrawSkinText, WrapsAtWordsAndClipsToTheRectangle) {
 
 TEST(PopupWindowPaint, PaintEventDrawsThroughThePopup) {
   SkinFolder folder;
-  CallerPopup popup;
+  CallerPopup popup(kModernOs);
   popup.LoadSkin(folder.Write(QStringLiteral("T"), QString::fromUtf8(kTextSkin),
                               SolidPicture(200, 80, Qt::white)));
   popup.ShowCall(QStringLiteral("北京市"), QStringLiteral("13800138000"));

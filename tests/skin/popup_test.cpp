@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "caller_popup.h"
+#include "skin/caller_popup.h"
 #include "skin_files.h"
 
 namespace zelkova {
@@ -21,7 +21,7 @@ void PressKey(QWidget* window, Qt::Key key) {
 }
 
 TEST(CallerPopup, StartsHiddenWithItsBuiltInPlaceAndShape) {
-  CallerPopup popup;
+  CallerPopup popup(kModernOs);
   ASSERT_NE(popup.window(), nullptr);
   EXPECT_FALSE(popup.window()->isVisible());
   popup.LoadSkin(QString());
@@ -34,7 +34,7 @@ TEST(CallerPopup, StartsHiddenWithItsBuiltInPlaceAndShape) {
 }
 
 TEST(CallerPopup, ShowCallIsTopmostAndAKeyHidesIt) {
-  CallerPopup popup;
+  CallerPopup popup(kModernOs);
   popup.LoadSkin(QString());
   QString number = QStringLiteral("13800138000");
   popup.ShowCall(QStringLiteral("北京市 移动"), number);
@@ -56,7 +56,7 @@ TEST(CallerPopup, ShowCallIsTopmostAndAKeyHidesIt) {
 }
 
 TEST(CallerPopup, HideCallOnAHiddenPopupKeepsItHidden) {
-  CallerPopup popup;
+  CallerPopup popup(kModernOs);
   popup.HideCall();
   EXPECT_FALSE(popup.window()->isVisible());
   popup.ShowCall(QStringLiteral("x"), QStringLiteral("1"));
@@ -76,7 +76,7 @@ TEST(CallerPopup, LoadSkinChangesPlaceAndShapeWhileShown) {
                                                   "DialogWidth=60\nDialogHeight=30\n"
                                                   "TransparentColor=9,9,9\n"),
                                    picture);
-  CallerPopup popup;
+  CallerPopup popup(kModernOs);
   popup.LoadSkin(QString());
   popup.ShowCall(QStringLiteral("x"), QStringLiteral("1"));
   popup.LoadSkin(cfg);
@@ -87,7 +87,7 @@ TEST(CallerPopup, LoadSkinChangesPlaceAndShapeWhileShown) {
 }
 
 TEST(CallerPopup, LongTextsAreCutWithoutSplittingACharacter) {
-  CallerPopup popup;
+  CallerPopup popup(kModernOs);
   QString location = QString(kMaxPopupTextUnits - 1, u'a') + QStringLiteral("\U0001F600");
   popup.ShowCall(location, QString(300, u'1'));
   popup.HideCall();
@@ -96,7 +96,7 @@ TEST(CallerPopup, LongTextsAreCutWithoutSplittingACharacter) {
 }
 
 TEST(CallerPopup, CloseDestroysTheWindowAndLaterCallsDoNothing) {
-  CallerPopup popup;
+  CallerPopup popup(kModernOs);
   popup.Close();
   EXPECT_EQ(popup.window(), nullptr);
   popup.HideCall();
@@ -128,7 +128,7 @@ TEST_P(SkinPreview, ClosesAndReturns) {
                                                   "DialogWidth=80\nDialogHeight=40\n"),
                                    SolidPicture(80, 40, Qt::white));
   QWidget owner;
-  SkinnedPopup preview;
+  SkinnedPopup preview(kModernOs);
   QRect seen;
   int interval = 0;
   bool visible = false;
@@ -166,7 +166,7 @@ TEST(SkinPreview, UnusableSkinShowsTheBuiltInPopupSkin) {
   const QString cfg =
       folder.Write(QStringLiteral("W"), QStringLiteral("[Zelkova Skin SP]\n"), QImage());
   QWidget owner;
-  SkinnedPopup preview;
+  SkinnedPopup preview(kModernOs);
   QSize seen;
   WhilePreviewShows([&](QWidget* window) {
     seen = window->size();

@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <string>
 #include <vector>
 
-#include "skin_region.h"
+#include "skin/skin_region.h"
 
 namespace zelkova {
 namespace {
@@ -68,14 +69,21 @@ TEST(RegionFromPicture, NoPictureGivesNoShape) {
 }
 
 TEST(RegionFromPicture, AlphaDoesNotSplitAColour) {
-  // The same colour with another alpha is still the key colour.
-  QImage image(3, 1, QImage::Format_ARGB32);
+  // Colours are compared without their alpha: the key colour at any alpha is
+  // cut away, and another colour stays even where it is fully transparent.
+  QImage image(6, 1, QImage::Format_ARGB32);
   image.setPixel(0, 0, qRgba(9, 9, 9, 255));
   image.setPixel(1, 0, qRgba(50, 60, 70, 255));
-  image.setPixel(2, 0, qRgba(9, 9, 9, 255));
+  image.setPixel(2, 0, qRgba(9, 9, 9, 128));
+  image.setPixel(3, 0, qRgba(50, 60, 70, 0));
+  image.setPixel(4, 0, qRgba(9, 9, 9, 0));
+  image.setPixel(5, 0, qRgba(9, 9, 10, 255));
   const auto region = CreateRegionFromBitmap(image);
   ASSERT_TRUE(region.has_value());
-  EXPECT_TRUE(region->xored(QRegion(1, 0, 1, 1)).isEmpty());
+  std::string shape;
+  for (int x = 0; x < image.width(); ++x) shape += region->contains(QPoint(x, 0)) ? '#' : '.';
+  EXPECT_EQ(shape, ".#.#.#");
+  EXPECT_TRUE(region->subtracted(QRegion(image.rect())).isEmpty());
 }
 
 TEST(RegionFromPicture, ManyRunsGiveTheSameShapeAsOneUnion) {

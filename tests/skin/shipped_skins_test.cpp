@@ -5,8 +5,9 @@
 #include <QDir>
 #include <QWidget>
 
-#include "skin.h"
-#include "skin_painting.h"
+#include "skin/skin.h"
+#include "skin/skin_painting.h"
+#include "skin_files.h"
 
 namespace zelkova {
 namespace {
@@ -21,7 +22,7 @@ TEST(ShippedSkins, ThereIsAPopupSkinThatIsShapedAndAMainWindowSkin) {
   EXPECT_TRUE(names.contains(QStringLiteral("Bubble.cfg")));
   EXPECT_TRUE(names.contains(QStringLiteral("Slate.cfg")));
   QWidget owner;
-  Skin skin(&owner);
+  Skin skin(&owner, kModernOs);
   skin.Load(QStringLiteral(ZELKOVA_SKINS_DIR "/Bubble.cfg"), true, SkinKind::PopupSkin);
   ASSERT_EQ(skin.bitmap().size(), QSize(208, 70)) << "loaded as a fallback";
   EXPECT_FALSE(owner.mask().isEmpty());
@@ -32,7 +33,7 @@ TEST(ShippedSkins, ThereIsAPopupSkinThatIsShapedAndAMainWindowSkin) {
 TEST(ShippedSkins, EachLoadsFromItsFileWithTextsInsideThePicture) {
   for (const QString& name : ShippedSkins()) {
     SCOPED_TRACE(name.toStdString());
-    Skin skin(nullptr);
+    Skin skin(nullptr, kModernOs);
     const QString cfg = QStringLiteral(ZELKOVA_SKINS_DIR "/") + name;
     skin.Load(cfg, false, SkinKind::WindowSkin);
     const QImage own(SkinPicturePath(cfg));

@@ -7,6 +7,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+namespace zelkova {
+// A kernel of today: the built-in popup sits where systems of version 5 and
+// later put it.
+inline constexpr int kModernOs = 6;
+}  // namespace zelkova
+
 namespace zelkova::test {
 
 class SkinFolder {

@@ -8,10 +8,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "os_version.h"
-#include "skin.h"
+#include "skin/skin.h"
+#include "skin/skin_region.h"
 #include "skin_files.h"
-#include "skin_region.h"
 
 namespace zelkova {
 namespace {
@@ -59,7 +58,7 @@ TEST_P(LoadSequence, LaterLoadKeepsOrResetsAsTheKeySays) {
   const QImage picture = SolidPicture(20, 10, Qt::white);
   const QString a = folder.Write(QStringLiteral("A"), row.cfgA, picture);
   const QString b = folder.Write(QStringLiteral("B"), row.cfgB, row.pictureB ? picture : QImage());
-  Skin skin(nullptr);
+  Skin skin(nullptr, kModernOs);
   skin.Load(a, false, SkinKind::WindowSkin);
   skin.Load(b, false, SkinKind::WindowSkin);
   EXPECT_EQ(row.field(skin), row.expected);
@@ -142,7 +141,7 @@ TEST_P(BuiltInFallback, GivesTheBuiltInSkinOfTheKind) {
   const QString first = folder.Write(
       QStringLiteral("First"), InSection("DialogLeft=12\nNumColor=1,2,3\nDesLabelRect=1,1,2,2\n"),
       SolidPicture(8, 8, Qt::white));
-  Skin skin(nullptr);
+  Skin skin(nullptr, kModernOs);
   skin.Load(first, false, SkinKind::WindowSkin);
   skin.Load(BrokenPath(folder, row.broken), true, row.kind);
 
@@ -256,7 +255,7 @@ TEST_P(WindowShape, FollowsTransparentColorOnlyWhenApplied) {
   const QString cfg =
       folder.Write(QStringLiteral("S"),
                    InSection(kPlacement) + QString::fromUtf8(row.transparentLine), FramedPicture());
-  Skin skin(&owner);
+  Skin skin(&owner, kModernOs);
   skin.Load(cfg, row.apply, SkinKind::PopupSkin);
   if (!row.apply) {
     EXPECT_EQ(owner.geometry(), QRect(100, 110, 50, 60));
@@ -284,11 +283,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowShape, BuiltInPopupMovesAndShapesEvenWithoutApply) {
   QWidget owner;
   owner.setGeometry(100, 110, 50, 60);
-  Skin skin(&owner);
+  Skin skin(&owner, kModernOs);
   skin.Load(QString(), false, SkinKind::PopupSkin);
   const QScreen* screen = owner.screen();
   ASSERT_NE(screen, nullptr);
-  const PopupPlacement p = BuiltInPopupPlacement(screen->geometry().width(), GetOsMajorVersion());
+  const PopupPlacement p = BuiltInPopupPlacement(screen->geometry().width(), kModernOs);
   EXPECT_EQ(owner.geometry(), QRect(p.left, p.top, 170, 34));
   const auto shape = CreateRegionFromBitmap(LoadBuiltInPicture(SkinKind::PopupSkin));
   ASSERT_TRUE(shape.has_value());
@@ -300,7 +299,7 @@ TEST(WindowShape, BuiltInPopupMovesAndShapesEvenWithoutApply) {
 TEST(WindowShape, BuiltInWindowSkinLeavesTheWindowAlone) {
   QWidget owner;
   owner.setGeometry(100, 110, 50, 60);
-  Skin skin(&owner);
+  Skin skin(&owner, kModernOs);
   skin.Load(QString(), true, SkinKind::WindowSkin);
   EXPECT_EQ(owner.geometry(), QRect(100, 110, 50, 60));
   EXPECT_TRUE(owner.mask().isEmpty());
@@ -310,11 +309,10 @@ TEST(WindowShape, FirstLoadWithoutPlacementGivesThePopupItsBuiltInPlace) {
   SkinFolder folder;
   QWidget owner;
   owner.setGeometry(100, 110, 50, 60);
-  Skin skin(&owner);
+  Skin skin(&owner, kModernOs);
   skin.Load(folder.Write(QStringLiteral("P"), InSection(""), FramedPicture()), true,
             SkinKind::PopupSkin);
-  const PopupPlacement p =
-      BuiltInPopupPlacement(owner.screen()->geometry().width(), GetOsMajorVersion());
+  const PopupPlacement p = BuiltInPopupPlacement(owner.screen()->geometry().width(), kModernOs);
   EXPECT_EQ(owner.geometry(), QRect(p.left, p.top, p.width, p.height));
 }
 
@@ -326,7 +324,7 @@ TEST(SkinFileText, Utf16WithByteOrderMarkReadsLikeUtf8) {
   QStringEncoder encoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
   file.write(encoder.encode(InSection("NumColor=1,2,3\r\nDialogLeft=7\r\n")));
   file.close();
-  Skin skin(nullptr);
+  Skin skin(nullptr, kModernOs);
   skin.Load(path, false, SkinKind::WindowSkin);
   EXPECT_EQ(ColorText(skin.NumColor), "1,2,3");
   EXPECT_EQ(skin.DialogLeft, 7);

@@ -7,7 +7,8 @@
 #include <QTest>
 #include <QWidget>
 
-#include "caller_popup.h"
+#include "skin/caller_popup.h"
+#include "skin_files.h"
 
 namespace zelkova {
 namespace {
@@ -34,7 +35,7 @@ class X11Popup : public ::testing::Test {
 };
 
 TEST_F(X11Popup, ShapeShowsWhatIsBehindWhereThePictureHasItsKeyColour) {
-  CallerPopup popup;
+  CallerPopup popup(kModernOs);
   popup.LoadSkin(QStringLiteral(ZELKOVA_SKINS_DIR "/Bubble.cfg"));
   popup.ShowCall(QStringLiteral("北京市"), QStringLiteral("13800138000"));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.window()));
@@ -61,7 +62,7 @@ TEST_F(X11Popup, ShapeShowsWhatIsBehindWhereThePictureHasItsKeyColour) {
 }
 
 TEST_F(X11Popup, ShowCallLeavesTheActiveWindowActive) {
-  CallerPopup popup;
+  CallerPopup popup(kModernOs);
   popup.LoadSkin(QString());
   popup.ShowCall(QStringLiteral("北京市"), QStringLiteral("13800138000"));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.window()));

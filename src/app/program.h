@@ -1,0 +1,70 @@
+// The program's composition root: resolves nothing itself, but owns every
+// long-lived part of a run (settings, database, caller popup, tray icon, main
+// window, and the subsystems that join them) and hands each part what it
+// needs. main() picks the Linux services; tests pass fakes.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace zelkova {
+
+namespace locdb {
+class LocationDatabase;
+}
+namespace platform {
+class Autostart;
+class NotificationArea;
+class SettingsStore;
+}  // namespace platform
+
+class CallerPopup;
+class MainWindow;
+class Settings;
+class TrayIcon;
+
+// The platform services and facts of the machine a run uses; they must
+// outlive the Program.
+struct ProgramServices {
+  platform::SettingsStore& settingsStore;
+  platform::NotificationArea& notificationArea;
+  platform::Autostart& autostart;
+  // Whether a call history exists to be shown.
+  std::function<bool()> callHistoryExists;
+  // Where the databases, "user.dat" and skins/ are; ends with '/'.
+  QString appDirectory;
+  // The running system's major version (places the built-in popup).
+  int osMajorVersion = 0;
+};
+
+class Program {
+ public:
+  // Builds every part and loads the settings; nothing is shown yet.
+  explicit Program(const ProgramServices& services);
+  // In order: settings saved, telephony lines closed, popup closed, then the
+  // window, the settings record, the skins and the database released.
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Sets the main window up (databases, tray icon, skins) and shows it unless
+  // the settings say to start hidden.
+  void Start();
+
+  MainWindow& Window() { return *window_; }
+  Settings& GetSettings() { return *settings_; }
+  locdb::LocationDatabase& Database() { return *database_; }
+  CallerPopup& Popup() { return *popup_; }
+  const ProgramServices& Services() const { return services_; }
+
+ private:
+  const ProgramServices services_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<locdb::LocationDatabase> database_;
+  std::unique_ptr<TrayIcon> tray_;
+  std::unique_ptr<CallerPopup> popup_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace zelkova

@@ -1,0 +1,98 @@
+// The composition root built entirely on fakes and a temporary application
+// directory: it wires the parts together, and tears them down in order.
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "locdb/database_source.h"
+#include "platform/fake/fake_autostart.h"
+#include "platform/fake/fake_notification_area.h"
+#include "platform/fake/fake_settings_store.h"
+#include "shell/main_window.h"
+#include "shell/number_edit.h"
+#include "shell/settings.h"
+#include "skin/caller_popup.h"
+
+namespace zelkova {
+namespace {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    appDirectory_ = dir_.path() + "/";
+    const locdb::ConvertResult db =
+        locdb::CompileSource(";Program test\n[content]\n0755:12:广东深圳\n");
+    ASSERT_FALSE(db.error);
+    QFile file(appDirectory_ + "86.dat");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(db.output.data(), qint64(db.output.size()));
+  }
+
+  ProgramServices Services() {
+    return ProgramServices{
+        .settingsStore = store_,
+        .notificationArea = tray_,
+        .autostart = autostart_,
+        .callHistoryExists = [] { return false; },
+        .appDirectory = appDirectory_,
+        .osMajorVersion = 6,
+    };
+  }
+
+  quint32 StoredDword(const char* name) {
+    auto key = store_.OpenKey(QString::fromUtf16(kSettingsKey));
+    quint32 value = 0xFFFFFFFFu;
+    if (key) key->QueryDword(QString::fromLatin1(name), value);
+    return value;
+  }
+
+  QTemporaryDir dir_;
+  QString appDirectory_;
+  platform::FakeSettingsStore store_;
+  platform::FakeNotificationArea tray_;
+  platform::FakeAutostart autostart_;
+};
+
+TEST_F(ProgramTest, StartsOnTheGivenDirectoryAndAnswersTyping) {
+  Program program(Services());
+  EXPECT_EQ(program.GetSettings().Database, appDirectory_ + "86.dat");
+  program.Start();
+  EXPECT_TRUE(program.Window().isVisible());
+  EXPECT_TRUE(tray_.shown);
+  QTest::keyClicks(program.Window().Edit(), "0755");
+  EXPECT_EQ(program.Window().ResultText(), QStringLiteral("广东深圳\n"));
+}
+
+TEST_F(ProgramTest, SettingsAreSavedAndThePopupClosedWhenTheRunEnds) {
+  {
+    Program program(Services());
+    program.Start();
+    program.GetSettings().SecondPerMin = 42;
+    program.Popup().ShowCall(QStringLiteral("广东深圳"), QStringLiteral("075512345678"));
+    ASSERT_TRUE(program.Popup().window());
+  }
+  EXPECT_EQ(StoredDword("SecondPerMin"), 42u);
+  EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+TEST_F(ProgramTest, AutoRunComesFromTheAutostartService) {
+  autostart_.exists = true;
+  Program program(Services());
+  EXPECT_EQ(program.GetSettings().AutoRun, 1);
+}
+
+}  // namespace
+}  // namespace zelkova
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
