@@ -33,6 +33,7 @@ void CallerPopup::ShowCall(const QString& locationText, const QString& numberTex
   descriptionText_ = Clipped(locationText);
   numberText_ = Clipped(numberText);
   if (!window_) return;
+  window_->SetSpokenTexts(numberText_, descriptionText_);
   window_->show();
   window_->raise();
   // A popup already up for an earlier call must not keep its old texts.

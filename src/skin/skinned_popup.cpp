@@ -1,19 +1,40 @@
 #include "skin/skinned_popup.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
 #include "resources/string_table.h"
 #include "skin/skin_painting.h"
+#include "skin/spoken_text.h"
 
 namespace zelkova {
 
 PopupWindow::PopupWindow(SkinnedPopup* popup, QWidget* parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags | Qt::FramelessWindowHint), popup_(popup) {
+    : QDialog(parent, flags | Qt::FramelessWindowHint),
+      popup_(popup),
+      spokenNumber_(new SpokenText(QStringLiteral("popupNumber"), this)),
+      spokenDescription_(new SpokenText(QStringLiteral("popupDescription"), this)) {
   setObjectName(QStringLiteral("skinnedPopupWindow"));
   setFont(PopupFont());
+}
+
+void PopupWindow::SetSpokenTexts(const QString& numberText, const QString& descriptionText) {
+  spokenNumber_->setText(numberText);
+  spokenDescription_->setText(descriptionText);
+}
+
+void PopupWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  spokenNumber_->setGeometry(rect());
+  spokenDescription_->setGeometry(rect());
+}
+
+void PopupWindow::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (popup_) popup_->OnKeyDown();
 }
 
 void PopupWindow::paintEvent(QPaintEvent* event) {
@@ -52,6 +73,7 @@ void SkinnedPopup::ShowPreview(const QString& descriptionText, const QString& nu
   DestroyWindow();
   window_ = std::make_unique<PopupWindow>(this, owner, Qt::Dialog);
   window_->setModal(true);
+  window_->SetSpokenTexts(numberText_, descriptionText_);
   if (!OnInitDialog(window_.get())) {
     DestroyWindow();
     return;

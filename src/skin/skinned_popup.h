@@ -15,6 +15,7 @@ class QTimer;
 namespace zelkova {
 
 class SkinnedPopup;
+class SpokenText;
 
 // Texts a popup keeps: the number, the location and the sample texts.
 inline constexpr qsizetype kMaxPopupTextUnits = 259;
@@ -29,13 +30,21 @@ class PopupWindow : public QDialog {
   PopupWindow(SkinnedPopup* popup, QWidget* parent, Qt::WindowFlags flags);
   // After this the window no longer calls back into the popup.
   void Detach() { popup_ = nullptr; }
+  // The texts the popup paints, for screen readers.
+  void SetSpokenTexts(const QString& numberText, const QString& descriptionText);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // A click or tap counts as a key: a popup shown without the focus never
+  // gets a key, but a phone user can still tap it away.
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   SkinnedPopup* popup_;
+  SpokenText* const spokenNumber_;
+  SpokenText* const spokenDescription_;
 };
 
 class SkinnedPopup {

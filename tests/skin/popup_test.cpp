@@ -1,8 +1,10 @@
 // The caller popup's states and the timed, modal skin preview.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
 #include <functional>
 
@@ -15,6 +17,9 @@ namespace {
 using test::SkinFolder;
 using test::SolidPicture;
 
+// Delivered straight to the window, as the window system does once the
+// popup has the focus; whether it gets the focus is a real X server's
+// question (x11_popup_test.cpp).
 void PressKey(QWidget* window, Qt::Key key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
   QApplication::sendEvent(window, &press);
@@ -33,7 +38,7 @@ TEST(CallerPopup, StartsHiddenWithItsBuiltInPlaceAndShape) {
   EXPECT_EQ(popup.descriptionLabel(), QStringLiteral("信息:"));
 }
 
-TEST(CallerPopup, ShowCallIsTopmostAndAKeyHidesIt) {
+TEST(CallerPopup, ShowCallIsTopmostAndAKeyReachingItHidesIt) {
   CallerPopup popup(kModernOs);
   popup.LoadSkin(QString());
   QString number = QStringLiteral("13800138000");
@@ -53,6 +58,27 @@ TEST(CallerPopup, ShowCallIsTopmostAndAKeyHidesIt) {
   EXPECT_EQ(popup.descriptionText(), QStringLiteral("上海市"));
   PressKey(window, Qt::Key_Escape);
   EXPECT_FALSE(window->isVisible());
+}
+
+// Painted texts reach screen readers through invisible plain-text labels
+// (a label announces its own name changes to an active reader).
+TEST(CallerPopup, ScreenReadersGetTheNumberAndThePlaceAsPlainText) {
+  CallerPopup popup(kModernOs);
+  popup.ShowCall(QStringLiteral("北京市"), QStringLiteral("<b>138</b>"));
+  auto* number = popup.window()->findChild<QLabel*>(QStringLiteral("popupNumber"));
+  auto* place = popup.window()->findChild<QLabel*>(QStringLiteral("popupDescription"));
+  ASSERT_TRUE(number && place);
+  EXPECT_EQ(number->textFormat(), Qt::PlainText);
+  QAccessibleInterface* numberAccess = QAccessible::queryAccessibleInterface(number);
+  QAccessibleInterface* placeAccess = QAccessible::queryAccessibleInterface(place);
+  ASSERT_TRUE(numberAccess && placeAccess);
+  EXPECT_EQ(numberAccess->role(), QAccessible::StaticText);
+  EXPECT_EQ(numberAccess->text(QAccessible::Name), QStringLiteral("<b>138</b>"));
+  EXPECT_EQ(placeAccess->text(QAccessible::Name), QStringLiteral("北京市"));
+  EXPECT_FALSE(numberAccess->state().invisible);
+
+  popup.ShowCall(QStringLiteral("上海市"), QStringLiteral("02112345678"));
+  EXPECT_EQ(placeAccess->text(QAccessible::Name), QStringLiteral("上海市"));
 }
 
 TEST(CallerPopup, HideCallOnAHiddenPopupKeepsItHidden) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -70,6 +71,50 @@ TEST_F(X11Popup, ShowCallLeavesTheActiveWindowActive) {
   EXPECT_EQ(QApplication::activeWindow(), &behind_);
   EXPECT_TRUE(popup.window()->isVisible());
   popup.HideCall();
+}
+
+// Real input through the X server, as a user's.
+bool Xdotool(const QStringList& arguments) {
+  return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+class KeyCounter : public QObject {
+ public:
+  int keys = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) ++keys;
+    return false;
+  }
+};
+
+TEST_F(X11Popup, AClickHidesThePopupThatNeverTookTheFocus) {
+  CallerPopup popup(kModernOs);
+  popup.LoadSkin(QString());
+  popup.ShowCall(QStringLiteral("北京市"), QStringLiteral("13800138000"));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.window()));
+  QTest::qWait(200);
+  // Away from the key colour of the pill's corners.
+  const QPoint inside = popup.window()->geometry().center();
+  ASSERT_TRUE(Xdotool(
+      {"mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1"}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !popup.window()->isVisible(); }, 3000));
+}
+
+TEST_F(X11Popup, KeysStayWithTheActiveWindowUntilThePopupHasTheFocus) {
+  CallerPopup popup(kModernOs);
+  popup.LoadSkin(QString());
+  KeyCounter counter;
+  behind_.installEventFilter(&counter);
+  popup.ShowCall(QStringLiteral("北京市"), QStringLiteral("13800138000"));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(popup.window()));
+  ASSERT_TRUE(Xdotool({"key", "a"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return counter.keys > 0; }, 3000));
+  EXPECT_TRUE(popup.window()->isVisible());
+
+  popup.window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(popup.window()));
+  ASSERT_TRUE(Xdotool({"key", "a"}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !popup.window()->isVisible(); }, 3000));
 }
 
 }  // namespace
