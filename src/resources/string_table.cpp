@@ -31,6 +31,8 @@ constexpr ResEntry kStrings[] = {
     {kStrHotkeyHint, u"确认键:改变映射 后退键:取消"},
     {kStrHotkeyDone, u"完成"},
     {kStrHotkeyReset, u"重置"},
+    {kStrHotkeysNeedX11, u"热键仅在 X11 会话中有效"},
+    {kStrKeysUnusable, u"无法注册的按键: %1"},
     {kStrAddEntry, u"增加"},
     {kStrLengthError, u"长度必须是介于1和20之间!"},
     {kStrErrorCaption, u"错误"},

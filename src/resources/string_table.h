@@ -32,6 +32,8 @@ enum StringId : int {
   kStrHotkeyHint = 1089,
   kStrHotkeyDone = 40182,
   kStrHotkeyReset = 40184,
+  kStrHotkeysNeedX11 = 41080,  // the hotkey dialog's note without an X11 session
+  kStrKeysUnusable = 41081,    // the hotkey dialog's note naming keys it cannot have
   kStrAddEntry = 40199,
   kStrLengthError = 40202,
   kStrErrorCaption = 40203,

@@ -1,0 +1,249 @@
+// Key grabs on a real X server (Xvfb): keys pressed with xdotool arrive as
+// hotkey events with and without Caps Lock and Num Lock, a key another
+// client grabbed first is refused, and keys given back reach the others
+// again.
+#include "platform/linux/x11_hotkeys.h"
+
+#include <X11/XF86keysym.h>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace zelkova::platform {
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// Table rows are named in the test names and in failure output.
+struct RowName {
+  template <typename Row>
+  std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
+    return info.param.name;
+  }
+};
+template <typename Row>
+requires requires(const Row& r) { r.name; }
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+// Keeps every hotkey event it is sent.
+class Receiver : public QObject {
+ public:
+  struct Seen {
+    int identifier, modifiers, keyCode;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != HotkeyEvent::Type()) return QObject::event(event);
+    const auto* hotkey = static_cast<const HotkeyEvent*>(event);
+    seen.push_back({hotkey->identifier, hotkey->modifiers, hotkey->keyCode});
+    return true;
+  }
+};
+
+bool WaitFor(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(kWaitMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// Presses and releases keys as the keyboard would, through the server.
+bool Xdotool(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral("xdotool"), arguments);
+  return process.waitForFinished(kWaitMs) && process.exitStatus() == QProcess::NormalExit &&
+         process.exitCode() == 0;
+}
+bool Tap(const char* keysym) { return Xdotool({QStringLiteral("key"), QLatin1String(keysym)}); }
+
+// Another X client, as a desktop that holds keys of its own.
+class OtherClient {
+ public:
+  OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+  }
+  ~OtherClient() { xcb_disconnect(connection_); }
+  bool Ok() const { return !xcb_connection_has_error(connection_); }
+
+  // Grabs the first key that sends `keysym` (no modifiers); false if refused.
+  bool Grab(xcb_keysym_t keysym) {
+    const xcb_keycode_t key = Keycode(keysym);
+    if (!key) return false;
+    auto cookie = xcb_grab_key_checked(connection_, 0, root_, 0, key, XCB_GRAB_MODE_ASYNC,
+                                       XCB_GRAB_MODE_ASYNC);
+    xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+    free(error);
+    return !error;
+  }
+
+ private:
+  xcb_keycode_t Keycode(xcb_keysym_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    auto* reply = xcb_get_keyboard_mapping_reply(
+        connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr);
+    if (!reply) return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    xcb_keycode_t found = 0;
+    for (int i = 0; i < count && !found; ++i) {
+      if (syms[i * reply->keysyms_per_keycode] == keysym)
+        found = xcb_keycode_t(setup->min_keycode + i);
+    }
+    free(reply);
+    return found;
+  }
+
+  xcb_connection_t* connection_;
+  xcb_window_t root_ = 0;
+};
+
+// The stored key codes of every capturable key; each needs a key of its own.
+constexpr int kCapturableCodes[] = {13,   37,   38,   39,   40,   0xC1, 0xC2, 0xC3, 0xC4,
+                                    0xC5, 0xC6, 0xCA, 0xCB, 0xCC, 0xCD, 0x8E, 0x8D, 0x8B,
+                                    0x8A, 0x8C, 0x89, 0x88, 117,  118,  121};
+
+TEST(X11KeyTable, EveryCapturableCodeHasAKeysymOfItsOwn) {
+  std::set<std::uint32_t> keysyms;
+  for (int code : kCapturableCodes) {
+    const std::uint32_t keysym = KeysymForKeyCode(code);
+    EXPECT_NE(keysym, 0u) << code;
+    EXPECT_TRUE(keysyms.insert(keysym).second) << code;
+  }
+  EXPECT_EQ(KeysymForKeyCode(200), 0u);
+  EXPECT_EQ(KeysymForKeyCode(0xFFFF), 0u);
+}
+
+class X11HotkeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(hotkeys->Available()); }
+  // Waits for the next hotkey event on `receiver`.
+  bool Arrives(const Receiver& r, std::size_t count) {
+    return WaitFor([&] { return r.seen.size() >= count; });
+  }
+
+  std::unique_ptr<X11Hotkeys> hotkeys = std::make_unique<X11Hotkeys>();
+  Receiver receiver;
+};
+
+struct PressRow {
+  const char* name;
+  int keyCode;
+  int modifiers;
+  const char* keysym;  // what xdotool presses
+  const char* lock;    // a lock switched on around the press, or null
+};
+
+class PressTest : public X11HotkeysTest, public ::testing::WithParamInterface<PressRow> {};
+
+TEST_P(PressTest, ArrivesAsAHotkeyEventOfItsRegistration) {
+  const PressRow& row = GetParam();
+  ASSERT_EQ(hotkeys->Register(&receiver, row.keyCode, row.modifiers, row.keyCode),
+            HotkeyResult::Registered);
+  if (row.lock) {
+    ASSERT_TRUE(Tap(row.lock));
+  }
+  ASSERT_TRUE(Tap(row.keysym));
+  if (row.lock) {
+    ASSERT_TRUE(Tap(row.lock));
+  }
+  ASSERT_TRUE(Arrives(receiver, 1)) << "no hotkey event for " << row.keysym;
+  EXPECT_EQ(receiver.seen.front(), (Receiver::Seen{row.keyCode, row.modifiers, row.keyCode}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    X11, PressTest,
+    ::testing::Values(PressRow{"volume_up", 117, 0, "XF86AudioRaiseVolume", nullptr},
+                      PressRow{"volume_down", 118, 0, "XF86AudioLowerVolume", nullptr},
+                      PressRow{"record", 121, 0, "XF86AudioRecord", nullptr},
+                      PressRow{"action", 13, 0, "Return", nullptr},
+                      PressRow{"arrow", 40, 0, "Down", nullptr},
+                      // The application buttons carry the Win flag; the key
+                      // alone is what a keyboard sends.
+                      PressRow{"button1", 0xC1, kModWin, "XF86Launch1", nullptr},
+                      PressRow{"remote1", 0x8E, 0, "XF86AudioPlay", nullptr},
+                      PressRow{"with_num_lock", 117, 0, "XF86AudioRaiseVolume", "Num_Lock"},
+                      PressRow{"with_caps_lock", 118, 0, "XF86AudioLowerVolume", "Caps_Lock"}),
+    RowName());
+
+TEST_F(X11HotkeysTest, KeyGivenBackNoLongerArrives) {
+  ASSERT_EQ(hotkeys->Register(&receiver, 117, 0, 117), HotkeyResult::Registered);
+  ASSERT_EQ(hotkeys->Register(&receiver, 121, 0, 121), HotkeyResult::Registered);
+  EXPECT_TRUE(hotkeys->Unregister(&receiver, 117));
+  EXPECT_FALSE(hotkeys->Unregister(&receiver, 117));
+  // The server keeps the order of events: once the record key's press is
+  // here, the volume key's press before it would have been too.
+  ASSERT_TRUE(Tap("XF86AudioRaiseVolume"));
+  ASSERT_TRUE(Tap("XF86AudioRecord"));
+  ASSERT_TRUE(Arrives(receiver, 1));
+  ASSERT_EQ(receiver.seen.size(), 1u);
+  EXPECT_EQ(receiver.seen.front().keyCode, 121);
+}
+
+TEST_F(X11HotkeysTest, KeyAnotherClientGrabbedFirstIsRefused) {
+  OtherClient desktop;
+  ASSERT_TRUE(desktop.Ok());
+  ASSERT_TRUE(desktop.Grab(XF86XK_AudioRaiseVolume));
+  EXPECT_EQ(hotkeys->Register(&receiver, 117, 0, 117), HotkeyResult::Taken);
+  // Nothing half-taken is left behind: other keys still work.
+  ASSERT_EQ(hotkeys->Register(&receiver, 118, 0, 118), HotkeyResult::Registered);
+  ASSERT_TRUE(Tap("XF86AudioLowerVolume"));
+  ASSERT_TRUE(Arrives(receiver, 1));
+  EXPECT_EQ(receiver.seen.front().keyCode, 118);
+}
+
+TEST_F(X11HotkeysTest, KeysThisProgramGaveBackCanBeTakenByOthers) {
+  ASSERT_EQ(hotkeys->Register(&receiver, 121, 0, 121), HotkeyResult::Registered);
+  {
+    OtherClient desktop;
+    EXPECT_FALSE(desktop.Grab(XF86XK_AudioRecord));  // ours now
+  }
+  hotkeys.reset();
+  // One round trip on our connection: the server has seen the release.
+  xcb_connection_t* ours =
+      qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+  free(xcb_get_input_focus_reply(ours, xcb_get_input_focus(ours), nullptr));
+  OtherClient desktop;
+  EXPECT_TRUE(desktop.Grab(XF86XK_AudioRecord));
+}
+
+TEST_F(X11HotkeysTest, KeysItCannotHaveSaySo) {
+  ASSERT_EQ(hotkeys->Register(&receiver, 117, 0, 117), HotkeyResult::Registered);
+  Receiver other;
+  EXPECT_EQ(hotkeys->Register(&other, 117, 0, 117), HotkeyResult::AlreadyRegistered);
+  EXPECT_EQ(hotkeys->Register(&receiver, 200, 0, 200), HotkeyResult::NoSuchKey);
+  EXPECT_FALSE(hotkeys->Unregister(&other, 117));
+}
+
+TEST_F(X11HotkeysTest, APressForAWindowThatIsGoneIsDropped) {
+  auto gone = std::make_unique<Receiver>();
+  ASSERT_EQ(hotkeys->Register(gone.get(), 117, 0, 117), HotkeyResult::Registered);
+  ASSERT_EQ(hotkeys->Register(&receiver, 121, 0, 121), HotkeyResult::Registered);
+  gone.reset();
+  ASSERT_TRUE(Tap("XF86AudioRaiseVolume"));
+  ASSERT_TRUE(Tap("XF86AudioRecord"));
+  ASSERT_TRUE(Arrives(receiver, 1));
+  EXPECT_EQ(receiver.seen.front().keyCode, 121);
+}
+
+}  // namespace
+}  // namespace zelkova::platform
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
