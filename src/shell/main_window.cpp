@@ -1,5 +1,3 @@
-#include "shell/main_window.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -7,17 +5,20 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <cstdio>
 
 #include "locdb/app_directory.h"
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
 #include "shell/about_dialog.h"
 #include "shell/full_screen.h"
+#include "shell/main_window.h"
 #include "shell/number_edit.h"
 #include "shell/settings.h"
 #include "skin/caller_popup.h"
 #include "skin/skin.h"
 #include "skin/skin_painting.h"
+#include "skin/spoken_text.h"
 
 namespace zelkova {
 
@@ -28,6 +29,9 @@ constexpr int kEditTop = 28;
 constexpr int kEditHeight = 18;
 constexpr int kEditInitialLeft = 3;
 constexpr int kEditInitialWidth = 121;
+
+// Said in the result area when the chosen database cannot be loaded.
+constexpr char16_t kNoDatabaseMessage[] = u"未找到号码库: ";
 
 // The Back key reaches the window as this key code.
 constexpr int kBackKeyCode = 27;
@@ -103,6 +107,7 @@ void MainWindow::OnInitDialog() {
 
   font_ = PopupFont();
   edit_->setFont(font_);
+  resultSpoken_ = new SpokenText(QStringLiteral("resultText"), this);
   label_ = LoadResString(kStrInputPrompt);
   resultText_.clear();
 
@@ -119,8 +124,11 @@ void MainWindow::OnInitDialog() {
 
   mainSkin_ = std::make_unique<Skin>(this, parts_.osMajorVersion);
   mainSkin_->Load(settings_.SkinName, false, SkinKind::WindowSkin);
+  ResultChanged();
 
   edit_->onBackspaceDown = [this] { locationDb_.ClearMatches(); };
+  // Any other change than typing at the end starts the answers afresh.
+  edit_->onOtherChange = edit_->onBackspaceDown;
   connect(edit_, &QLineEdit::textChanged, this,
           [this] { OnCommand(kEditId, int(EditNotification::Changed)); });
 
@@ -185,8 +193,29 @@ void MainWindow::Show(bool show) {
 
 void MainWindow::ReloadDatabase() {
   const QString userFile = parts_.appDirectory + QString::fromLatin1(UserFileName);
-  locdb::ReloadDatabase(locationDb_, QFile::encodeName(userFile).toStdString(),
-                        QFile::encodeName(settings_.Database).toStdString());
+  const bool loaded = locdb::ReloadDatabase(locationDb_, QFile::encodeName(userFile).toStdString(),
+                                            QFile::encodeName(settings_.Database).toStdString());
+  if (loaded) {
+    databaseError_.clear();
+  } else {
+    // Never a silent empty window: the user learns which file is missing.
+    databaseError_ = QString::fromUtf16(kNoDatabaseMessage) + settings_.Database;
+    std::fprintf(stderr, "zelkova: cannot load the location database %s\n",
+                 qPrintable(settings_.Database));
+  }
+  ResultChanged();
+}
+
+QString MainWindow::ShownResult() const {
+  if (databaseError_.isEmpty()) return resultText_;
+  return databaseError_ + u'\n' + resultText_;
+}
+
+void MainWindow::ResultChanged() {
+  if (!mainSkin_ || !resultSpoken_) return;
+  resultSpoken_->setText(ShownResult());
+  resultSpoken_->setGeometry(ToQRect(mainSkin_->DesTextRect));
+  update(ToQRect(mainSkin_->DesTextRect));
 }
 
 void MainWindow::PostCommand(int command) {

@@ -24,6 +24,7 @@ class CallerPopup;
 class NumberEdit;
 class Settings;
 class Skin;
+class SpokenText;
 
 // What the main window works with; the program's composition root owns all
 // of it for the whole run, and it must outlive the window.
@@ -59,7 +60,8 @@ class MainWindow : public QWidget {
   void Create();
   // Shows and raises the window, or hides it.
   void Show(bool show);
-  // Reloads "user.dat" and the settings' database.
+  // Reloads "user.dat" and the settings' database. A database that does not
+  // load is said in the result area (and on stderr) until one loads again.
   void ReloadDatabase();
   // Runs a menu, soft-key or posted command through the command table; the
   // field's change notification is command kEditId with
@@ -88,6 +90,10 @@ class MainWindow : public QWidget {
   // The parts, for tests and for the composition root.
   NumberEdit* Edit() const { return edit_; }
   const QString& ResultText() const { return resultText_; }
+  // Why the chosen database gives no answers; empty while it is loaded.
+  const QString& DatabaseError() const { return databaseError_; }
+  // What the result area shows: the database error, then the answers.
+  QString ShownResult() const;
   const QString& Label() const { return label_; }
   Settings& GetSettings() const { return settings_; }
   locdb::LocationDatabase& LocationDb() { return locationDb_; }
@@ -112,6 +118,8 @@ class MainWindow : public QWidget {
   void OnPaint(QPainter& painter);
   void ShowAbout();
   void PostCommand(int command);
+  // Repaints the result area and tells screen readers what it now says.
+  void ResultChanged();
 
   const MainWindowParts parts_;
   bool hasCallLog_ = false;
@@ -128,6 +136,9 @@ class MainWindow : public QWidget {
   QFont font_;
   QString label_;
   QString resultText_;
+  QString databaseError_;
+  // The painted result, for screen readers.
+  SpokenText* resultSpoken_ = nullptr;
 };
 
 }  // namespace zelkova

@@ -18,7 +18,7 @@ bool MainWindow::LookupInput() {
   std::u16string joined;
   locationDb_.JoinMatches(joined, locdb::MaxAnswerUnits);
   resultText_ = QString::fromStdU16String(joined);
-  if (mainSkin_) update(ToQRect(mainSkin_->DesTextRect));
+  ResultChanged();
   return true;
 }
 
@@ -27,6 +27,7 @@ void MainWindow::ClearInput() {
   // Reports the change at once: the empty text is looked up too.
   edit_->clear();
   resultText_.clear();
+  ResultChanged();
   if (mainSkin_) update(ToQRect(mainSkin_->DesLabelRect));
   edit_->setFocus();
 }
@@ -42,7 +43,7 @@ void MainWindow::OnPaint(QPainter& painter) {
   if (mainSkin_->ShowNumberLabel) {
     DrawSkinText(painter, font_, label_, mainSkin_->NumLableRect, mainSkin_->LabelColor);
   }
-  DrawSkinText(painter, font_, resultText_, mainSkin_->DesTextRect, mainSkin_->DesColor);
+  DrawSkinText(painter, font_, ShownResult(), mainSkin_->DesTextRect, mainSkin_->DesColor);
 }
 
 }  // namespace zelkova

@@ -1,10 +1,15 @@
+#include <QAccessible>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "resources/command_ids.h"
 #include "window_fixture.h"
@@ -76,6 +81,133 @@ INSTANTIATE_TEST_SUITE_P(
                                 "99990000000000000001", "长号\n"},
                       TypingRow{"ampersand_kept", "0766", "0766", "A&B\n"}),
     RowName());
+
+// What typing `keys` into a fresh field shows.
+QString FreshResult(MainWindow& window, const std::string& keys) {
+  window.ClearInput();
+  Type(window.Edit(), keys);
+  const QString result = window.ResultText();
+  window.ClearInput();
+  return result;
+}
+
+// The field changes only by units typed at its end and by Backspace:
+// whatever else a user does to it must neither move the caret nor leave the
+// answers of an earlier number under a changed one.
+struct DisturbRow {
+  const char* name;
+  std::function<void(NumberEdit*)> disturb;
+  std::string typedAfter;
+  QString field;
+};
+
+class DisturbTest : public WindowTest, public ::testing::WithParamInterface<DisturbRow> {};
+
+TEST_P(DisturbTest, FieldKeepsItsOrderAndAnswers) {
+  Make();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const QString expected = FreshResult(*window, GetParam().field.toStdString());
+  Type(edit(), "0755");
+  GetParam().disturb(edit());
+  Type(edit(), GetParam().typedAfter);
+  EXPECT_EQ(edit()->text(), GetParam().field);
+  EXPECT_EQ(window->ResultText(), expected);
+}
+
+QPoint BeforeFirstDigit(NumberEdit* edit) { return QPoint(2, edit->height() / 2); }
+
+void DropText(NumberEdit* edit, const QString& text) {
+  auto* data = new QMimeData;
+  data->setText(text);
+  QDragEnterEvent enter(BeforeFirstDigit(edit), Qt::CopyAction, data, Qt::LeftButton, {});
+  QApplication::sendEvent(edit, &enter);
+  QDropEvent drop(QPointF(BeforeFirstDigit(edit)), Qt::CopyAction, data, Qt::LeftButton, {});
+  QApplication::sendEvent(edit, &drop);
+  delete data;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, DisturbTest,
+    ::testing::Values(DisturbRow{"click_before_first_digit",
+                                 [](NumberEdit* e) {
+                                   QTest::mouseClick(e, Qt::LeftButton, {}, BeforeFirstDigit(e));
+                                 },
+                                 "9", "07559"},
+                      DisturbRow{"double_click_selects_nothing",
+                                 [](NumberEdit* e) {
+                                   QTest::mouseDClick(e, Qt::LeftButton, {}, BeforeFirstDigit(e));
+                                 },
+                                 "9", "07559"},
+                      DisturbRow{"drag_selects_nothing",
+                                 [](NumberEdit* e) {
+                                   QTest::mousePress(e, Qt::LeftButton, {}, BeforeFirstDigit(e));
+                                   QTest::mouseMove(e, QPoint(e->width() - 2, e->height() / 2));
+                                   QTest::mouseRelease(e, Qt::LeftButton, {},
+                                                       QPoint(e->width() - 2, e->height() / 2));
+                                 },
+                                 "9", "07559"},
+                      DisturbRow{"middle_click_pastes_nothing",
+                                 [](NumberEdit* e) {
+                                   QGuiApplication::clipboard()->setText(QStringLiteral("123"),
+                                                                         QClipboard::Selection);
+                                   QGuiApplication::clipboard()->setText(QStringLiteral("123"));
+                                   QTest::mouseClick(e, Qt::MiddleButton, {}, BeforeFirstDigit(e));
+                                 },
+                                 "9", "07559"},
+                      DisturbRow{"drop_is_refused",
+                                 [](NumberEdit* e) { DropText(e, QStringLiteral("123")); }, "9",
+                                 "07559"},
+                      DisturbRow{"input_method_commit_is_appended",
+                                 [](NumberEdit* e) {
+                                   // An input method asking to replace the whole text with "9".
+                                   QInputMethodEvent event;
+                                   event.setCommitString(QStringLiteral("9"), -4, 4);
+                                   QApplication::sendEvent(e, &event);
+                                 },
+                                 "", "07559"},
+                      DisturbRow{"text_replaced_another_way_starts_afresh",
+                                 [](NumberEdit* e) {
+                                   Type(e, "1");
+                                   e->setText(QStringLiteral("0755"));
+                                 },
+                                 "2", "07552"}),
+    RowName());
+
+TEST_F(WindowTest, ScreenReadersGetTheResultAsPlainText) {
+  Make();
+  Type(edit(), "0766");
+  auto* spoken = window->findChild<QLabel*>(QStringLiteral("resultText"));
+  ASSERT_TRUE(spoken);
+  EXPECT_EQ(spoken->textFormat(), Qt::PlainText);
+  QAccessibleInterface* access = QAccessible::queryAccessibleInterface(spoken);
+  ASSERT_TRUE(access);
+  EXPECT_EQ(access->role(), QAccessible::StaticText);
+  EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("A&B\n"));
+  window->ClearInput();
+  EXPECT_EQ(access->text(QAccessible::Name), QString());
+}
+
+TEST_F(WindowTest, AMissingDatabaseIsSaidUntilOneLoads) {
+  auto key = store.CreateKey(QString::fromUtf16(kSettingsKey));
+  ASSERT_TRUE(key);
+  key->SetString(QStringLiteral("Database"), gAppDirectory + "gone.dat");
+  Make();
+  const QString message = QStringLiteral("未找到号码库: ") + gAppDirectory + "gone.dat";
+  EXPECT_EQ(window->DatabaseError(), message);
+  EXPECT_TRUE(window->ShownResult().startsWith(message));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(
+                window->findChild<QLabel*>(QStringLiteral("resultText")))
+                ->text(QAccessible::Name),
+            message + "\n");
+
+  settings->SetDefaultDatabase();
+  window->ReloadDatabase();
+  EXPECT_EQ(window->DatabaseError(), QString());
+  Type(edit(), "0766");
+  EXPECT_EQ(window->ShownResult(), QStringLiteral("A&B\n"));
+}
 
 TEST_F(WindowTest, ClearSoftKeyEmptiesFieldAndResult) {
   Make();
