@@ -1,0 +1,31 @@
+// A call history held in memory for tests: delivers the entries it was
+// given, in that order, or fails like a history that cannot be opened.
+#pragma once
+
+#include <utility>
+
+#include "platform/call_history.h"
+
+namespace zelkova::platform {
+
+class FakeCallHistory : public CallHistory {
+ public:
+  explicit FakeCallHistory(std::vector<CallHistoryEntry> entries = {})
+      : entries(std::move(entries)) {}
+
+  bool Read(std::vector<CallHistoryEntry>& out, std::string* why = nullptr) override {
+    ++readCount;
+    if (failOpen) {
+      if (why) *why = "cannot open the history";
+      return false;
+    }
+    out = entries;
+    return true;
+  }
+
+  std::vector<CallHistoryEntry> entries;
+  bool failOpen = false;
+  int readCount = 0;
+};
+
+}  // namespace zelkova::platform
