@@ -71,6 +71,14 @@ std::string ResolveAppDirectory(const AppDirectoryInputs& in) {
   }
   const std::string dir = WithSlash(WithSlash(base) + "zelkova");
   SeedDirectory(in.installedData, dir);
+  // A program run straight from the tree it was built in, by a user with
+  // nothing installed, answers from the databases that build made.
+  const std::string buildTree = WithSlash(in.buildTree);
+  if (!FileExists(dir + DefaultDatabaseName) && !in.buildTree.empty() &&
+      WithSlash(in.executableDir).starts_with(buildTree)) {
+    const std::string built = buildTree + "appdir/";
+    if (FileExists(built + DefaultDatabaseName)) return built;
+  }
   return dir;
 }
 
@@ -89,6 +97,9 @@ AppDirectoryInputs CurrentAppDirectoryInputs() {
   }
 #ifdef ZELKOVA_INSTALL_DATADIR
   if (in.installedData.empty()) in.installedData = ZELKOVA_INSTALL_DATADIR;
+#endif
+#ifdef ZELKOVA_BUILD_DIR
+  in.buildTree = ZELKOVA_BUILD_DIR;
 #endif
   return in;
 }

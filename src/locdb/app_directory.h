@@ -20,6 +20,7 @@ struct AppDirectoryInputs {
   std::string xdgDataHome;    // value of $XDG_DATA_HOME, empty when unset
   std::string home;           // value of $HOME
   std::string installedData;  // the installed share/zelkova/ to seed from
+  std::string buildTree;      // the build tree the program was built in
 };
 std::string ResolveAppDirectory(const AppDirectoryInputs& in);
 AppDirectoryInputs CurrentAppDirectoryInputs();

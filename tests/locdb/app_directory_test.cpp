@@ -47,6 +47,27 @@ TEST(AppDirectory, SeedsWithoutOverwritingTheUsersFiles) {
   EXPECT_EQ(home.Read(".local/share/zelkova/skins/blue.cfg"), "cfg");
 }
 
+TEST(AppDirectory, BuildTreeIsALastResortForProgramsInsideIt) {
+  TempDir build, home, elsewhere;
+  std::filesystem::create_directories(build / "src/app");
+  std::filesystem::create_directories(build / "appdir");
+  AppDirectoryInputs in;
+  in.home = home.path();
+  in.buildTree = build.path();
+  in.executableDir = build / "src/app";
+  // Nothing built yet: the user's directory, as always.
+  EXPECT_EQ(ResolveAppDirectory(in), home.path() + ".local/share/zelkova/");
+  build.Write("appdir/86.dat", "built");
+  EXPECT_EQ(ResolveAppDirectory(in), build.path() + "appdir/");
+  // A copy of the program elsewhere never reaches into the build tree.
+  in.executableDir = elsewhere.path();
+  EXPECT_EQ(ResolveAppDirectory(in), home.path() + ".local/share/zelkova/");
+  // The user's own databases win over the build's.
+  in.executableDir = build / "src/app";
+  home.Write(".local/share/zelkova/86.dat", "mine");
+  EXPECT_EQ(ResolveAppDirectory(in), home.path() + ".local/share/zelkova/");
+}
+
 TEST(FileExists, OnlyReadableFiles) {
   TempDir dir;
   dir.Write("f", "x");
