@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "app/dialog_commands.h"
 #include "locdb/location_database.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
@@ -28,6 +29,7 @@ Program::Program(const ProgramServices& services)
       .osMajorVersion = services.osMajorVersion,
       .callHistoryExists = services.callHistoryExists,
   });
+  AddDialogCommands(*this);
 }
 
 Program::~Program() {

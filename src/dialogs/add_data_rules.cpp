@@ -1,0 +1,60 @@
+#include "dialogs/add_data_rules.h"
+
+#include <string_view>
+
+#include "locdb/fields.h"
+#include "locdb/location_database.h"
+
+namespace zelkova {
+
+namespace {
+
+std::u16string_view Units(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
+}
+
+bool HasFieldBreak(const QString& text) {
+  for (QChar c : text) {
+    if (c == u':' || c == u'\r' || c == u'\n') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QString LeftUnits(const QString& text, int maxUnits) {
+  if (text.size() <= maxUnits) return text;
+  qsizetype n = maxUnits;
+  if (n > 0 && text[n - 1].isHighSurrogate()) --n;
+  return text.left(n);
+}
+
+bool IsStorablePrefix(const QString& prefix) {
+  if (prefix.startsWith(u';') || prefix.startsWith(u'[')) return false;
+  return !HasFieldBreak(prefix);
+}
+
+bool IsStorableDescription(const QString& description) { return !HasFieldBreak(description); }
+
+UserEntryAdder::UserEntryAdder(locdb::LocationDatabase& database, std::string userFilePath)
+    : database_(database), userFilePath_(std::move(userFilePath)) {}
+
+AddDataResult UserEntryAdder::Add(const QString& prefixText, const QString& lengthText,
+                                  const QString& descriptionText) {
+  const std::int64_t length = locdb::ParseDecimal(Units(LeftUnits(lengthText, kMaxLengthUnits)));
+  if (length < kMinTotalLength || length > kMaxTotalLength) {
+    return AddDataResult::LengthOutOfRange;
+  }
+  const QString prefix = LeftUnits(prefixText, kMaxPrefixUnits);
+  const QString description = LeftUnits(descriptionText, kMaxDescriptionUnits);
+  if (!IsStorablePrefix(prefix)) return AddDataResult::PrefixUnstorable;
+  if (!IsStorableDescription(description)) return AddDataResult::DescriptionUnstorable;
+
+  database_.AddUserEntry(Units(prefix), int(length), Units(description));
+  if (!locdb::AppendUserEntry(userFilePath_, Units(prefix), int(length), Units(description))) {
+    return AddDataResult::NotSaved;
+  }
+  return AddDataResult::Added;
+}
+
+}  // namespace zelkova

@@ -1,0 +1,224 @@
+#include "dialogs/options_dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "dialogs/options_rules.h"
+#include "dialogs/soft_key_bar.h"
+#include "dialogs/spinner.h"
+#include "platform/autostart.h"
+#include "resources/string_table.h"
+#include "shell/full_screen.h"
+#include "shell/settings.h"
+
+namespace zelkova {
+
+namespace {
+
+constexpr int kOptionsDialogId = 113;
+constexpr int kAutoRunId = 1007;
+constexpr int kCallShowId = 1008;
+constexpr int kStartHideId = 1009;
+constexpr int kPhoneAlertId = 1010;
+constexpr int kConnectAlertId = 1011;
+constexpr char16_t kSecondsBefore[] = u"每分钟的第";
+constexpr char16_t kSecondsAfter[] = u"秒";
+constexpr char16_t kDatabaseLabel[] = u"数据库:";
+constexpr char16_t kAutostartFailed[] = u"无法更改开机自动运行的设置:\n%1";
+// The seconds field is read up to this many units.
+constexpr int kMaxSecondsUnits = 259;
+
+QCheckBox* CheckBox(QWidget* parent, int id, const char* name) {
+  auto* box = new QCheckBox(DialogText(kOptionsDialogId, id).toString(), parent);
+  box->setObjectName(QLatin1String(name));
+  return box;
+}
+
+QLabel* PlainLabel(QWidget* parent, const char16_t* text) {
+  auto* label = new QLabel(QString::fromUtf16(text), parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+Spinner* ListOf(const Settings& settings) {
+  return qobject_cast<Spinner*>(settings.DatabaseListWindow);
+}
+
+}  // namespace
+
+int FillDatabaseList(Settings& settings) {
+  Spinner* list = ListOf(settings);
+  const DatabaseList databases = ListDatabases(settings.AppDirectory(), settings.Database);
+  if (!list) return databases.selected;
+  for (const DatabaseFile& file : databases.files) list->addItem(file.title, file.fileName);
+  return databases.selected;
+}
+
+void FreeDatabaseList(Settings& settings) {
+  if (Spinner* list = ListOf(settings)) {
+    for (int i = 0; i < list->count(); ++i) list->setItemData(i, {});
+  }
+  // The list goes with its dialog; the record must not point at it after.
+  settings.DatabaseListWindow = nullptr;
+}
+
+OptionsDialog::OptionsDialog(Settings& settings, platform::Autostart& autostart,
+                             QString programPath, QWidget* owner)
+    : QDialog(owner),
+      settings_(settings),
+      autostart_(autostart),
+      programPath_(std::move(programPath)),
+      autoRun_(CheckBox(this, kAutoRunId, "autoRun")),
+      callShow_(CheckBox(this, kCallShowId, "callShow")),
+      startHide_(CheckBox(this, kStartHideId, "startHide")),
+      phoneAlert_(CheckBox(this, kPhoneAlertId, "phoneAlert")),
+      secondPerMin_(new QLineEdit(this)),
+      connectAlert_(CheckBox(this, kConnectAlertId, "connectAlert")),
+      databaseList_(new Spinner(this)) {
+  setObjectName(QStringLiteral("optionsDialog"));
+  setWindowTitle(DialogText(kOptionsDialogId, 0).toString());
+  setModal(true);
+
+  secondPerMin_->setObjectName(QStringLiteral("secondPerMin"));
+  secondPerMin_->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+  secondPerMin_->setInputMethodHints(Qt::ImhDigitsOnly);
+  secondPerMin_->setMaxLength(kMaxSecondsUnits);
+  secondPerMin_->setMaximumWidth(secondPerMin_->fontMetrics().horizontalAdvance(u'0') * 6 + 12);
+  databaseList_->setObjectName(QStringLiteral("databaseList"));
+
+  auto* seconds = new QHBoxLayout;
+  seconds->addWidget(PlainLabel(this, kSecondsBefore));
+  seconds->addWidget(secondPerMin_);
+  seconds->addWidget(PlainLabel(this, kSecondsAfter));
+  seconds->addStretch();
+
+  auto* controls = new QVBoxLayout;
+  controls->addWidget(autoRun_);
+  controls->addWidget(callShow_);
+  controls->addWidget(startHide_);
+  controls->addWidget(phoneAlert_);
+  controls->addLayout(seconds);
+  controls->addWidget(connectAlert_);
+  controls->addWidget(PlainLabel(this, kDatabaseLabel));
+  controls->addWidget(databaseList_);
+  controls->addStretch();
+
+  // Soft-key bar 109: "确定" and "取消".
+  QWidget* bar = CreateSoftKeyBar(
+      this, LoadResString(kStrOk), [this] { OnOk(); }, LoadResString(kStrCancel),
+      [this] { reject(); });
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(controls, 1);
+  layout->addWidget(bar);
+
+  // The order of the controls is the order of the keys.
+  setTabOrder(autoRun_, callShow_);
+  setTabOrder(callShow_, startHide_);
+  setTabOrder(startHide_, phoneAlert_);
+  setTabOrder(phoneAlert_, secondPerMin_);
+  setTabOrder(secondPerMin_, connectAlert_);
+  setTabOrder(connectAlert_, databaseList_);
+
+  OnInitDialog();
+}
+
+OptionsDialog::~OptionsDialog() {
+  if (settings_.DatabaseListWindow == databaseList_) FreeDatabaseList(settings_);
+}
+
+void OptionsDialog::OnInitDialog() {
+  InitDialogFullScreen(this);
+  settings_.DialogFlag = 0;
+
+  autoRun_->setChecked(settings_.AutoRun != 0);
+  callShow_->setChecked(settings_.CallShow != 0);
+  startHide_->setChecked(settings_.StartHide != 0);
+  phoneAlert_->setChecked(settings_.PhoneAlert != 0);
+  connectAlert_->setChecked(settings_.ConnectAlert != 0);
+  secondPerMin_->setText(QString::number(settings_.SecondPerMin));
+
+  settings_.DatabaseListWindow = databaseList_;
+  databaseList_->setCurrentIndex(FillDatabaseList(settings_));
+  autoRun_->setFocus();
+}
+
+void OptionsDialog::OnOk() {
+  OptionsChoice choice;
+  choice.secondsText = secondPerMin_->text().left(kMaxSecondsUnits);
+  choice.autoRun = autoRun_->isChecked();
+  choice.callShow = callShow_->isChecked();
+  choice.startHide = startHide_->isChecked();
+  choice.phoneAlert = phoneAlert_->isChecked();
+  choice.connectAlert = connectAlert_->isChecked();
+  if (const int current = databaseList_->currentIndex(); current >= 0) {
+    choice.databaseFile = databaseList_->itemData(current).toString();
+  }
+
+  const OptionsOk outcome = ApplyOptionsChoice(choice, settings_);
+  if (outcome == OptionsOk::Refused) {
+    secondPerMin_->setFocus();
+    return;
+  }
+
+  const bool arranged = settings_.AutoRun ? autostart_.Create(programPath_) : autostart_.Remove();
+  // The record says what the session will really do at the next start.
+  settings_.AutoRun = autostart_.Exists() ? 1 : 0;
+
+  FreeDatabaseList(settings_);
+  settings_.Save();
+  if (!arranged) {
+    QMessageBox box(QMessageBox::Warning, LoadResString(kStrErrorCaption),
+                    QString::fromUtf16(kAutostartFailed).arg(autostart_.EntryPath()),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  }
+  done(outcome == OptionsOk::Reload ? kReload : kUnchanged);
+}
+
+void OptionsDialog::reject() {
+  FreeDatabaseList(settings_);
+  done(kUnchanged);
+}
+
+void OptionsDialog::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      // Back is taken from the shell and does nothing here.
+      event->accept();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        OnOk();
+        event->accept();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+int OptionsDialog::Run(Settings& settings, platform::Autostart& autostart,
+                       const QString& programPath, QWidget* owner) {
+  OptionsDialog dialog(settings, autostart, programPath, owner);
+  const bool ownerEnabled = owner && owner->isEnabled();
+  if (owner) owner->setEnabled(false);
+  dialog.setEnabled(true);
+  const int result = dialog.exec();
+  if (owner) owner->setEnabled(ownerEnabled);
+  return result == kReload ? kReload : kUnchanged;
+}
+
+}  // namespace zelkova

@@ -1,0 +1,17 @@
+// The display name of a skin or database file: its name without folder and
+// extension.
+#pragma once
+
+#include <QString>
+
+namespace zelkova {
+
+// "/app/skins/Blue.cfg" → "Blue". The extension is looked for in the file's
+// own name only, so a dotted folder ("~/.local") never cuts the text short.
+inline QString StripDirAndExtension(const QString& path) {
+  QString name = path.mid(path.lastIndexOf(u'/') + 1);
+  if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0) name.truncate(dot);
+  return name;
+}
+
+}  // namespace zelkova

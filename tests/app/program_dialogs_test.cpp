@@ -1,0 +1,169 @@
+// The main window's dialog commands in the whole program, on fakes: what the
+// main window does after "增加数据", "皮肤" and "首选项".
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/program.h"
+#include "dialogs/add_data_dialog.h"
+#include "dialogs/options_dialog.h"
+#include "dialogs/skin_dialog.h"
+#include "dialogs/spinner.h"
+#include "locdb/database_source.h"
+#include "platform/fake/fake_autostart.h"
+#include "platform/fake/fake_notification_area.h"
+#include "platform/fake/fake_settings_store.h"
+#include "resources/command_ids.h"
+#include "shell/main_window.h"
+#include "shell/number_edit.h"
+#include "shell/settings.h"
+#include "skin/skin.h"
+
+namespace zelkova {
+namespace {
+
+bool WriteDatabase(const QString& path, const char* source) {
+  const locdb::ConvertResult db = locdb::CompileSource(source);
+  QFile file(path);
+  return !db.error && file.open(QIODevice::WriteOnly) &&
+         file.write(db.output.data(), qint64(db.output.size())) == qint64(db.output.size());
+}
+
+// Runs `command` in the main window and drives the modal dialog of type
+// `Dialog` it opens with `steps`, which must close it. Fails (instead of
+// hanging) when no such dialog shows up within 10 s.
+template <typename Dialog>
+void RunCommandWithDialog(MainWindow& window, int command, std::function<void(Dialog*)> steps) {
+  bool handled = false;
+  QDeadlineTimer deadline(10000);
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+      timer.stop();
+      handled = true;
+      steps(dialog);
+    } else if (deadline.hasExpired()) {
+      timer.stop();
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    }
+  });
+  timer.start(10);
+  EXPECT_TRUE(window.OnCommand(command));
+  EXPECT_TRUE(handled) << "no dialog for command " << command;
+}
+
+class ProgramDialogsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    app = dir.path() + "/";
+    ASSERT_TRUE(WriteDatabase(app + "86.dat", ";中国\n[content]\n0755:12:广东深圳\n"));
+  }
+  ProgramServices Services() {
+    return ProgramServices{
+        .settingsStore = store,
+        .notificationArea = tray,
+        .autostart = autostart,
+        .callHistoryExists = [] { return false; },
+        .appDirectory = app,
+        .osMajorVersion = 6,
+    };
+  }
+  QString StoredString(const char* name) {
+    auto key = store.OpenKey(QString::fromUtf16(kSettingsKey));
+    QString value;
+    if (key) key->QueryString(QString::fromLatin1(name), kMaxSettingUnits, value);
+    return value;
+  }
+
+  QTemporaryDir dir;
+  QString app;
+  platform::FakeSettingsStore store;
+  platform::FakeNotificationArea tray;
+  platform::FakeAutostart autostart;
+};
+
+TEST_F(ProgramDialogsTest, AddedDataAnswersInTheMainWindowAtOnce) {
+  Program program(Services());
+  program.Start();
+  MainWindow& window = program.Window();
+  QTest::keyClicks(window.Edit(), "0871");
+  EXPECT_EQ(window.ResultText(), QString());
+  QString prefilled;
+  bool windowDisabled = false;
+  RunCommandWithDialog<AddDataDialog>(window, kCmdAddData, [&](AddDataDialog* dialog) {
+    windowDisabled = !window.isEnabled();
+    prefilled = dialog->findChild<QLineEdit*>("prefix")->text();
+    dialog->findChild<QLineEdit*>("totalLength")->setText("12");
+    dialog->findChild<QLineEdit*>("description")->setText("昆明");
+    dialog->findChild<QPushButton*>("softKeyLeft")->click();
+    dialog->findChild<QPushButton*>("softKeyRight")->click();
+  });
+  EXPECT_EQ(prefilled, QStringLiteral("0871"));
+  EXPECT_TRUE(windowDisabled);
+  EXPECT_TRUE(window.isEnabled());
+  EXPECT_EQ(window.ResultText(), QStringLiteral("昆明\n"));
+  EXPECT_TRUE(QFile::exists(app + "user.dat"));
+}
+
+TEST_F(ProgramDialogsTest, AcceptedSkinsAreSavedAndTheWindowRepaintsWithIt) {
+  // A window skin whose picture is all red.
+  ASSERT_TRUE(QDir().mkpath(app + "skins"));
+  QFile cfg(app + "skins/Red.cfg");
+  ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+  cfg.write("[Zelkova Skin SP]\n");
+  cfg.close();
+  QImage red(240, 268, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(app + "skins/Red.bmp", "BMP"));
+
+  Program program(Services());
+  program.Start();
+  MainWindow& window = program.Window();
+  const QPoint corner = window.ClientRect().bottomRight() - QPoint(5, 5);
+  EXPECT_NE(window.grab().toImage().pixelColor(corner), QColor(Qt::red));
+
+  RunCommandWithDialog<SkinDialog>(window, kCmdSkins, [](SkinDialog* dialog) {
+    auto* list = dialog->findChild<Spinner*>("windowSkinList");
+    while (list->currentText() != QStringLiteral("Red")) QTest::keyClick(list, Qt::Key_Right);
+    dialog->OnOk();
+  });
+  EXPECT_EQ(program.GetSettings().SkinName, app + "skins/Red.cfg");
+  EXPECT_EQ(StoredString("SkinName"), app + "skins/Red.cfg");
+  EXPECT_EQ(window.MainSkin()->cfgPath(), app + "skins/Red.cfg");
+  EXPECT_EQ(window.grab().toImage().pixelColor(corner), QColor(Qt::red));
+
+  // Cancel leaves the window's skin alone.
+  RunCommandWithDialog<SkinDialog>(window, kCmdSkins, [](SkinDialog* dialog) {
+    QTest::keyClick(dialog->findChild<Spinner*>("windowSkinList"), Qt::Key_Right);
+    dialog->reject();
+  });
+  EXPECT_EQ(window.MainSkin()->cfgPath(), app + "skins/Red.cfg");
+}
+
+TEST_F(ProgramDialogsTest, AnotherDatabaseIsLoadedAfterOptionsOk) {
+  ASSERT_TRUE(WriteDatabase(app + "other.dat", ";另一个\n[content]\n0755:12:另一个深圳\n"));
+  Program program(Services());
+  program.Start();
+  MainWindow& window = program.Window();
+  RunCommandWithDialog<OptionsDialog>(window, kCmdOptions, [](OptionsDialog* dialog) {
+    auto* list = dialog->findChild<Spinner*>("databaseList");
+    while (list->currentText() != QStringLiteral("另一个")) QTest::keyClick(list, Qt::Key_Right);
+    dialog->OnOk();
+  });
+  EXPECT_EQ(program.GetSettings().Database, app + "other.dat");
+  QTest::keyClicks(window.Edit(), "0755");
+  EXPECT_EQ(window.ResultText(), QStringLiteral("另一个深圳\n"));
+}
+
+}  // namespace
+}  // namespace zelkova

@@ -1,0 +1,250 @@
+// The options dialog as the user meets it: what it opens with, its keys, and
+// what OK and cancel leave in the settings, the store and the start-up entry.
+#include "dialogs/options_dialog.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "dialog_fixture.h"
+#include "dialogs/spinner.h"
+#include "platform/fake/fake_autostart.h"
+#include "platform/fake/fake_settings_store.h"
+#include "shell/settings.h"
+
+namespace zelkova::testing {
+namespace {
+
+const QString kProgram = QStringLiteral("/opt/zelkova/bin/zelkova");
+
+class OptionsDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    app = dir.path() + u'/';
+    Database("86.dat", "中国");
+    Database("world.dat", "World");
+    Database("user.dat", "mine");
+    settings = std::make_unique<Settings>(store, autostart, app);
+  }
+  void Database(const QString& file, const QString& title) {
+    ASSERT_TRUE(WriteBytes(app + file, QByteArray("\xFF\xFE", 2) + Utf16Le(";" + title + "\r\n")));
+  }
+  quint32 StoredDword(const char* name) {
+    auto key = store.OpenKey(QString::fromUtf16(kSettingsKey));
+    quint32 value = 0xFFFFFFFFu;
+    if (key) key->QueryDword(QString::fromLatin1(name), value);
+    return value;
+  }
+  QString StoredString(const char* name) {
+    auto key = store.OpenKey(QString::fromUtf16(kSettingsKey));
+    QString value;
+    if (key) key->QueryString(QString::fromLatin1(name), kMaxSettingUnits, value);
+    return value;
+  }
+
+  // Runs the dialog modally; `steps` drive it once it is up and must end it.
+  int Run(std::function<void(OptionsDialog*)> steps) {
+    ModalWatch watch([&](QWidget* modal) {
+      auto* dialog = qobject_cast<OptionsDialog*>(modal);
+      if (!dialog) return false;
+      steps(dialog);
+      return true;
+    });
+    const int result = OptionsDialog::Run(*settings, autostart, kProgram, nullptr);
+    EXPECT_TRUE(watch.handled());
+    EXPECT_FALSE(watch.timedOut());
+    return result;
+  }
+
+  QTemporaryDir dir;
+  QString app;
+  platform::FakeSettingsStore store;
+  platform::FakeAutostart autostart;
+  std::unique_ptr<Settings> settings;
+};
+
+template <typename T>
+T* Child(QWidget* dialog, const char* name) {
+  T* child = dialog->findChild<T*>(QLatin1String(name));
+  EXPECT_TRUE(child) << name;
+  return child;
+}
+
+TEST_F(OptionsDialogTest, OpensWithTheSettingsAndItsTexts) {
+  settings->AutoRun = 1;
+  settings->CallShow = 0;
+  settings->StartHide = 1;
+  settings->PhoneAlert = 0;
+  settings->ConnectAlert = 1;
+  settings->SecondPerMin = 42;
+  settings->Database = app + "world.dat";
+  settings->DialogFlag = 1;
+  {
+    OptionsDialog dialog(*settings, autostart, kProgram, nullptr);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("选项"));
+    EXPECT_TRUE(Child<QCheckBox>(&dialog, "autoRun")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(&dialog, "callShow")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(&dialog, "startHide")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>(&dialog, "phoneAlert")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(&dialog, "connectAlert")->isChecked());
+    EXPECT_EQ(Child<QLineEdit>(&dialog, "secondPerMin")->text(), QStringLiteral("42"));
+    auto* list = Child<Spinner>(&dialog, "databaseList");
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentText(), QStringLiteral("World"));
+    EXPECT_EQ(settings->DatabaseListWindow, list);
+    EXPECT_EQ(settings->DialogFlag, 0);
+
+    QStringList texts;
+    for (auto* box : dialog.findChildren<QCheckBox*>()) texts << box->text();
+    for (auto* label : dialog.findChildren<QLabel*>()) texts << label->text();
+    for (auto* button : dialog.findChildren<QPushButton*>()) texts << button->text();
+    EXPECT_EQ(texts, (QStringList{"开机自动运行", "来电时显示归属地", "启动时自动隐藏", "通话提醒",
+                                  "接通提醒", "每分钟的第", "秒", "数据库:", "确定", "取消"}));
+  }
+  // The list went with the dialog.
+  EXPECT_EQ(settings->DatabaseListWindow, nullptr);
+}
+
+TEST_F(OptionsDialogTest, TabVisitsTheControlsInOrder) {
+  QStringList visited;
+  const int result = Run([&](OptionsDialog* dialog) {
+    for (int i = 0; i < 8; ++i) {
+      visited << dialog->focusWidget()->objectName();
+      QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+    }
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Escape);  // Back does nothing
+    visited << (dialog->isVisible() ? "open" : "closed");
+    dialog->reject();
+  });
+  EXPECT_EQ(result, OptionsDialog::kUnchanged);
+  EXPECT_EQ(visited, (QStringList{"autoRun", "callShow", "startHide", "phoneAlert", "secondPerMin",
+                                  "connectAlert", "databaseList", "autoRun", "open"}));
+}
+
+TEST_F(OptionsDialogTest, ZeroSecondsKeepsItOpenWithTheFocusThereThenOkSaves) {
+  bool openAfterZero = false;
+  QString focusAfterZero;
+  const int result = Run([&](OptionsDialog* dialog) {
+    auto* seconds = Child<QLineEdit>(dialog, "secondPerMin");
+    Child<QCheckBox>(dialog, "startHide")->setChecked(true);
+    seconds->setText("0");
+    Child<QCheckBox>(dialog, "autoRun")->setFocus();
+    PressAndWait(dialog, Qt::Key_F1, [&] { return dialog->focusWidget() == seconds; });
+    openAfterZero = dialog->isVisible();
+    focusAfterZero = dialog->focusWidget()->objectName();
+    seconds->setText("75");
+    PressAndWait(dialog, Qt::Key_F1, [&] { return !dialog->isVisible(); });
+  });
+  EXPECT_TRUE(openAfterZero);
+  EXPECT_EQ(focusAfterZero, QStringLiteral("secondPerMin"));
+  EXPECT_EQ(result, OptionsDialog::kUnchanged);  // same database
+  EXPECT_EQ(settings->SecondPerMin, 75);
+  EXPECT_EQ(settings->StartHide, 1);
+  EXPECT_EQ(StoredDword("SecondPerMin"), 75u);
+  EXPECT_EQ(StoredDword("StartHide"), 1u);
+  EXPECT_EQ(settings->DatabaseListWindow, nullptr);
+}
+
+TEST_F(OptionsDialogTest, AnotherDatabaseByTheKeysReloads) {
+  QString chosen;
+  const int result = Run([&](OptionsDialog* dialog) {
+    auto* list = Child<Spinner>(dialog, "databaseList");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Right);
+    chosen = list->itemData(list->currentIndex()).toString();
+    QTest::keyClick(list, Qt::Key_Return);  // the action key is OK
+  });
+  EXPECT_EQ(result, OptionsDialog::kReload);
+  EXPECT_EQ(settings->Database, app + chosen);
+  EXPECT_NE(chosen, QStringLiteral("86.dat"));
+  EXPECT_EQ(StoredString("Database"), app + chosen);
+}
+
+TEST_F(OptionsDialogTest, CancelChangesNothing) {
+  const int result = Run([&](OptionsDialog* dialog) {
+    Child<QCheckBox>(dialog, "autoRun")->setChecked(true);
+    Child<QCheckBox>(dialog, "callShow")->setChecked(false);
+    Child<QLineEdit>(dialog, "secondPerMin")->setText("12");
+    QTest::keyClick(Child<Spinner>(dialog, "databaseList"), Qt::Key_Right);
+    PressAndWait(dialog, Qt::Key_F2, [&] { return !dialog->isVisible(); });
+  });
+  EXPECT_EQ(result, OptionsDialog::kUnchanged);
+  EXPECT_EQ(settings->AutoRun, 0);
+  EXPECT_EQ(settings->CallShow, 1);
+  EXPECT_EQ(settings->SecondPerMin, 55);
+  EXPECT_EQ(settings->Database, app + "86.dat");
+  EXPECT_EQ(store.persistCount(), 0);
+  EXPECT_EQ(autostart.createCalls, 0);
+  EXPECT_EQ(autostart.removeCalls, 0);
+  EXPECT_EQ(settings->DatabaseListWindow, nullptr);
+}
+
+TEST_F(OptionsDialogTest, NoDatabaseListedResetsToTheDefaultAndReloads) {
+  for (const char* f : {"86.dat", "world.dat"}) ASSERT_TRUE(QFile::remove(app + QLatin1String(f)));
+  settings->Database = app + "world.dat";
+  int entries = -1;
+  const int result = Run([&](OptionsDialog* dialog) {
+    entries = Child<Spinner>(dialog, "databaseList")->count();
+    dialog->OnOk();
+  });
+  EXPECT_EQ(entries, 0);
+  EXPECT_EQ(result, OptionsDialog::kReload);
+  EXPECT_EQ(settings->Database, app + "86.dat");
+}
+
+struct AutoRunRow {
+  const char* name;
+  bool entryBefore;
+  bool check;
+  bool writeFails;
+  int creates;
+  int removes;
+  bool entryAfter;
+  bool message;
+};
+
+class AutoRunTest : public OptionsDialogTest, public ::testing::WithParamInterface<AutoRunRow> {};
+
+TEST_P(AutoRunTest, OkArrangesTheStartUpEntry) {
+  const AutoRunRow& row = GetParam();
+  autostart.exists = row.entryBefore;
+  autostart.createResult = autostart.removeResult = !row.writeFails;
+  settings->Load();
+  SeenMessage seen;
+  ModalWatch messages(CloseMessageBoxes(seen));
+  Run([&](OptionsDialog* dialog) {
+    Child<QCheckBox>(dialog, "autoRun")->setChecked(row.check);
+    dialog->OnOk();
+  });
+  EXPECT_EQ(autostart.createCalls, row.creates);
+  EXPECT_EQ(autostart.removeCalls, row.removes);
+  if (row.creates) {
+    EXPECT_EQ(autostart.createdFor, kProgram);
+  }
+  EXPECT_EQ(autostart.exists, row.entryAfter);
+  EXPECT_EQ(settings->AutoRun, row.entryAfter ? 1 : 0);
+  EXPECT_EQ(seen.count, row.message ? 1 : 0);
+  if (row.message) {
+    EXPECT_EQ(seen.caption, QStringLiteral("错误"));
+    EXPECT_TRUE(seen.text.contains(autostart.EntryPath())) << seen.text.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionsDialog, AutoRunTest,
+    ::testing::Values(AutoRunRow{"checked_creates", false, true, false, 1, 0, true, false},
+                      AutoRunRow{"checked_again_rewrites", true, true, false, 1, 0, true, false},
+                      AutoRunRow{"unchecked_removes", true, false, false, 0, 1, false, false},
+                      AutoRunRow{"unchecked_absent_removes_anyway", false, false, false, 0, 1,
+                                 false, false},
+                      AutoRunRow{"create_fails_is_told", false, true, true, 1, 0, false, true},
+                      AutoRunRow{"remove_fails_is_told", true, false, true, 0, 1, true, true}),
+    RowName());
+
+}  // namespace
+}  // namespace zelkova::testing
