@@ -72,11 +72,13 @@ LocationDatabase& Loaded() {
   return db;
 }
 
+// First-match lookups into one reused answer, as a batch runs them.
 void Lookups(benchmark::State& state, const std::vector<std::u16string>& numbers) {
-  LocationDatabase& db = Loaded();
+  const LocationDatabase& db = Loaded();
   std::size_t i = 0, answered = 0;
+  std::u16string answer;
   for (auto _ : state) {
-    const std::u16string& answer = db.Lookup(numbers[i++ % numbers.size()], false);
+    db.LookupFirst(numbers[i++ % numbers.size()], answer);
     answered += !answer.empty();
     benchmark::DoNotOptimize(answer.data());
   }
@@ -87,6 +89,32 @@ void Lookups(benchmark::State& state, const std::vector<std::u16string>& numbers
 void BM_LookupMobileRecord(benchmark::State& s) { Lookups(s, Data().mobile); }
 void BM_LookupFixedLineText(benchmark::State& s) { Lookups(s, Data().fixed); }
 void BM_LookupMiss(benchmark::State& s) { Lookups(s, Data().misses); }
+
+// A fresh answer per lookup, as a call's popup asks for it.
+void BM_LookupMobileRecordNewAnswer(benchmark::State& state) {
+  const LocationDatabase& db = Loaded();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::u16string answer = db.LookupFirst(Data().mobile[i++ % Data().mobile.size()]);
+    benchmark::DoNotOptimize(answer.data());
+  }
+}
+
+// The typing field: every leading part of a number in turn, on one list.
+void BM_LookupAllWhileTyping(benchmark::State& state) {
+  const LocationDatabase& db = Loaded();
+  zelkova::locdb::MatchList matches;
+  std::size_t i = 0, typed = 0;
+  for (auto _ : state) {
+    const std::u16string& number = Data().fixed[i % Data().fixed.size()];
+    if (++typed > number.size()) {
+      typed = 1, ++i;
+      matches.Clear();
+    }
+    db.LookupAll(std::u16string_view(number).substr(0, typed), matches);
+    benchmark::DoNotOptimize(matches.items().data());
+  }
+}
 
 void BM_LoadDatabase(benchmark::State& state) {
   for (auto _ : state) {
@@ -99,6 +127,8 @@ void BM_LoadDatabase(benchmark::State& state) {
 BENCHMARK(BM_LookupMobileRecord);
 BENCHMARK(BM_LookupFixedLineText);
 BENCHMARK(BM_LookupMiss);
+BENCHMARK(BM_LookupMobileRecordNewAnswer);
+BENCHMARK(BM_LookupAllWhileTyping);
 BENCHMARK(BM_LoadDatabase)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -175,8 +175,9 @@ void BM_Zelkova(benchmark::State& state) {
   zelkova::locdb::ReloadDatabase(db, gAppDir + "user.dat", gAppDir + "86.dat");
   const auto& order = n.byKind[state.range(0)];
   std::size_t i = 0, answered = 0;
+  std::u16string a;
   for (auto _ : state) {
-    const std::u16string& a = db.Lookup(n.utf16[order[i++ % order.size()]], false);
+    db.LookupFirst(n.utf16[order[i++ % order.size()]], a);
     answered += !a.empty();
     benchmark::DoNotOptimize(a.data());
   }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "locdb/xdg_dirs.h"
+
 namespace zelkova {
 namespace fs = std::filesystem;
 
@@ -64,12 +66,8 @@ std::string ResolveAppDirectory(const AppDirectoryInputs& in) {
   if (!in.executableDir.empty() && FileExists(WithSlash(in.executableDir) + DefaultDatabaseName)) {
     return WithSlash(in.executableDir);
   }
-  std::string base = in.xdgDataHome;
-  if (base.empty() || base.front() != '/') {
-    // The XDG rules ignore relative values.
-    base = in.home.empty() ? std::string("/tmp") : WithSlash(in.home) + ".local/share";
-  }
-  const std::string dir = WithSlash(WithSlash(base) + "zelkova");
+  const std::string dir =
+      WithSlash(WithSlash(XdgBaseDirectory(in.xdgDataHome, in.home, ".local/share")) + "zelkova");
   SeedDirectory(in.installedData, dir);
   // A program run straight from the tree it was built in, by a user with
   // nothing installed, answers from the databases that build made.
@@ -86,7 +84,7 @@ AppDirectoryInputs CurrentAppDirectoryInputs() {
   AppDirectoryInputs in;
   in.zelkovaHome = Env("ZELKOVA_HOME");
   in.xdgDataHome = Env("XDG_DATA_HOME");
-  in.home = Env("HOME");
+  in.home = HomeDirectory();
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {

@@ -18,7 +18,7 @@ struct AppDirectoryInputs {
   std::string zelkovaHome;    // value of $ZELKOVA_HOME, empty when unset
   std::string executableDir;  // directory of the running program
   std::string xdgDataHome;    // value of $XDG_DATA_HOME, empty when unset
-  std::string home;           // value of $HOME
+  std::string home;           // the home folder (HomeDirectory())
   std::string installedData;  // the installed share/zelkova/ to seed from
   std::string buildTree;      // the build tree the program was built in
 };

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "locdb/fields.h"
+
 namespace zelkova::locdb {
 
 // Exact prefixes are hashed, so that a chain of thousands of identity-card
@@ -31,17 +33,6 @@ class Chain {
     for (std::uint64_t h = low / scale; h <= high / scale && h < NoHead; ++h) {
       heads.set(static_cast<std::size_t>(h));
     }
-  }
-
-  // The value of a string of decimal digits, or nothing for any other text.
-  static std::optional<std::uint64_t> DigitValue(std::u16string_view text) {
-    if (text.empty() || text.size() > 19) return std::nullopt;
-    std::uint64_t v = 0;
-    for (char16_t c : text) {
-      if (c < u'0' || c > u'9') return std::nullopt;
-      v = v * 10 + (c - u'0');
-    }
-    return v;
   }
 
   void AddExact(std::u16string_view start, std::uint32_t index) {
@@ -144,7 +135,7 @@ class Chain {
    public:
     std::uint32_t* Insert(std::uint64_t key, std::uint32_t index) {
       if ((size_ + 1) * 2 > slots_.size()) Grow();
-      Slot& slot = Probe(key);
+      Slot& slot = slots_[Probe(key)];
       if (!slot.used) {
         slot = Slot{key, index, 1};
         ++size_;
@@ -153,7 +144,7 @@ class Chain {
     }
     std::optional<std::uint32_t> Find(std::uint64_t key) const {
       if (size_ == 0) return std::nullopt;
-      const Slot& slot = const_cast<NumberTable*>(this)->Probe(key);
+      const Slot& slot = slots_[Probe(key)];
       return slot.used ? std::optional<std::uint32_t>(slot.newest) : std::nullopt;
     }
     void Clear() {
@@ -167,17 +158,18 @@ class Chain {
       std::uint32_t newest;
       std::uint32_t used;
     };
-    Slot& Probe(std::uint64_t key) {
+    // The slot that holds `key`, or the free one where it would go.
+    std::size_t Probe(std::uint64_t key) const {
       const std::size_t mask = slots_.size() - 1;
       std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
       while (slots_[i].used && slots_[i].key != key) i = (i + 1) & mask;
-      return slots_[i];
+      return i;
     }
     void Grow() {
       std::vector<Slot> old = std::move(slots_);
       slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{0, 0, 0});
       for (const Slot& s : old) {
-        if (s.used) Probe(s.key) = s;
+        if (s.used) slots_[Probe(s.key)] = s;
       }
     }
     std::vector<Slot> slots_;

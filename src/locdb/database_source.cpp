@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "locdb/fields.h"
+#include "locdb/database_lines.h"
 #include "locdb/location_database.h"
 #include "locdb/scramble.h"
 #include "locdb/utf.h"
@@ -14,60 +14,6 @@ std::string Hex(char16_t unit) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(unit));
   return buf;
-}
-
-bool AllDigits(std::u16string_view s) {
-  if (s.empty()) return false;
-  for (char16_t c : s)
-    if (c < u'0' || c > u'9') return false;
-  return true;
-}
-
-std::vector<std::u16string_view> Split(std::u16string_view line) {
-  std::vector<std::u16string_view> out;
-  FieldSplitter fields(line);
-  while (auto f = fields.Next()) out.push_back(f->text);
-  return out;
-}
-
-// What the loader would silently drop or misread: refuse it here instead.
-std::optional<std::string> CheckEntryLine(std::u16string_view line, Section section) {
-  const std::vector<std::u16string_view> f = Split(line);
-  if (f.size() < 3)
-    return "an entry line needs at least prefix:total length:" +
-           std::string(section == Section::BinFile ? "file..." : "description");
-  const std::size_t dash = f[0].find(u'-');
-  const std::u16string_view start = f[0].substr(0, dash);
-  if (start.empty() || start.size() >= static_cast<std::size_t>(IndexSize)) {
-    return "the prefix must have 1 to 19 characters before any '-'";
-  }
-  if (dash != std::u16string_view::npos && f[0].substr(dash + 1) < start) {
-    return "the range ends before it starts";
-  }
-  if (!AllDigits(f[1]) || ParseDecimal(f[1]) < 1 || ParseDecimal(f[1]) >= IndexSize) {
-    return "the total length must be a number from 1 to 19";
-  }
-  if (section != Section::BinFile) return std::nullopt;
-  if (f.size() != 8) {
-    return "a record-file line has 8 fields: "
-           "range:total length:file:base offset:record size:province bits:city bits:card bits";
-  }
-  if (!AllDigits(start) || ParseDecimal(start) > 0x7FFFFFFF) {
-    return "a record-file range must start with a number below 2^31";
-  }
-  const std::u16string_view name = f[2];
-  if (!IsPlainFileName(name)) {
-    return "the record file must be a plain file name in the database's directory";
-  }
-  for (int i = 3; i < 8; ++i) {
-    if (!AllDigits(f[i])) return "record-file numbers must be decimal digits";
-  }
-  if (ParseDecimal(f[3]) > 0x7FFFFFFF) return "the base offset must be below 2^31";
-  if (ParseDecimal(f[4]) > 255) return "the record size must be at most 255";
-  if (ParseDecimal(f[5]) + ParseDecimal(f[6]) + ParseDecimal(f[7]) > 32) {
-    return "the three bit widths must add up to 32 or less";
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -125,20 +71,13 @@ ConvertResult CompileSource(std::string_view source) {
         }
       }
       if (line->front() == u'[') {
-        static const std::pair<std::u16string_view, Section> headers[] = {
-            {u"[binfile]", Section::BinFile},
-            {u"[content]", Section::Content},
-            {u"[city]", Section::City},
-            {u"[province]", Section::Province},
-            {u"[card]", Section::Card}};
-        bool known = false;
-        for (const auto& [h, s] : headers) {
-          if (*line == h) section = s, known = true;
-        }
-        if (!known)
+        const std::optional<Section> header = SectionHeader(*line);
+        if (!header) {
           return fail(
               "unknown section header (known: [content] [province] [city] "
               "[card] [binfile])");
+        }
+        section = *header;
       } else if (section == Section::Content || section == Section::BinFile) {
         if (auto reason = CheckEntryLine(*line, section)) return fail(*reason);
       }

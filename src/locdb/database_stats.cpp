@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "locdb/fields.h"
+#include "locdb/database_lines.h"
 #include "locdb/location_database.h"
 #include "locdb/record_file_builder.h"
+#include "locdb/record_layout.h"
 #include "locdb/utf.h"
 
 namespace zelkova::locdb {
@@ -13,33 +14,23 @@ namespace {
 // Ranges wider than this are not walked: no real record file has them.
 constexpr std::int64_t MaxValuesPerRange = std::int64_t{1} << 27;
 
-std::uint32_t Field(std::int64_t& value, unsigned width) {
-  if (width == 0) return 0;
-  width = std::min(width, 32u);
-  const auto field = static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) &
-                                                ((std::uint64_t{1} << width) - 1));
-  value >>= width;
-  return field;
-}
-
 void CountRecords(const RecordSource& layout, const std::string& bytes, RecordFileStats& out) {
-  auto named = [](std::uint32_t index, std::size_t count) { return index != 0 && index <= count; };
+  // The name lists hold no empty slot 0: index i names element i - 1.
+  auto named = [](std::uint64_t index, std::size_t count) { return index != 0 && index <= count; };
   for (const RecordLayout& l : layout.layouts) {
     if (l.last - l.first >= MaxValuesPerRange) continue;
     for (std::int64_t v = l.first; v <= l.last; ++v) {
-      const std::int64_t offset = l.baseOffset + (v - l.first) * l.recordSize;
-      if (offset < 0 || offset + 4 > static_cast<std::int64_t>(bytes.size())) {
+      const std::int64_t offset = RecordOffset(l.baseOffset, v, l.first, l.recordSize);
+      if (offset < 0 || offset + RecordReadBytes > static_cast<std::int64_t>(bytes.size())) {
         ++out.unreadable;
         continue;
       }
-      std::uint32_t raw = 0;
-      for (int b = 3; b >= 0; --b) {
-        raw = raw << 8 | static_cast<unsigned char>(bytes[static_cast<std::size_t>(offset) + b]);
-      }
-      std::int64_t value = static_cast<std::int32_t>(raw);
-      const bool province = named(Field(value, l.provinceBits), layout.names.provinces.size());
-      const bool city = named(Field(value, l.cityBits), layout.names.cities.size());
-      const bool card = named(Field(value, l.cardBits), layout.names.cards.size());
+      unsigned char record[RecordReadBytes];
+      std::copy_n(bytes.data() + offset, RecordReadBytes, record);
+      const RecordIndices r = DecodeRecord(record, {l.provinceBits, l.cityBits, l.cardBits});
+      const bool province = named(r.province, layout.names.provinces.size());
+      const bool city = named(r.city, layout.names.cities.size());
+      const bool card = named(r.card, layout.names.cards.size());
       if (city) {
         ++out.withCity;
       } else if (province) {

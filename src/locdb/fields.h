@@ -1,11 +1,41 @@
-// Splitting database lines into fields, and reading their numbers.
+// Splitting database lines into fields, and reading the prefixes and
+// numbers in them.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zelkova::locdb {
+
+// The value of a non-empty string of at most 19 decimal digits, or nothing
+// for any other text.
+template <typename Char>
+std::optional<std::uint64_t> DigitValue(std::basic_string_view<Char> text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t v = 0;
+  for (Char c : text) {
+    if (c < Char('0') || c > Char('9')) return std::nullopt;
+    v = v * 10 + static_cast<std::uint64_t>(c - Char('0'));
+  }
+  return v;
+}
+inline std::optional<std::uint64_t> DigitValue(std::u16string_view text) {
+  return DigitValue<char16_t>(text);
+}
+
+// True for a non-empty text of decimal digits only.
+template <typename Char>
+bool IsDigits(std::basic_string_view<Char> text) {
+  if (text.empty()) return false;
+  for (Char c : text) {
+    if (c < Char('0') || c > Char('9')) return false;
+  }
+  return true;
+}
+inline bool IsDigits(std::u16string_view text) { return IsDigits<char16_t>(text); }
+inline bool IsDigits(std::string_view text) { return IsDigits<char>(text); }
 
 struct Field {
   std::u16string_view text;
@@ -31,6 +61,18 @@ class FieldSplitter {
   std::u16string_view line_;
   std::size_t pos_ = 0;
 };
+
+// The first field of an entry or record-file line: the start alone, or the
+// start, a '-' and the end (everything after the first '-').
+struct Prefix {
+  std::u16string_view start;
+  std::optional<std::u16string_view> end;
+};
+inline Prefix SplitPrefix(std::u16string_view field) {
+  const std::size_t dash = field.find(u'-');
+  if (dash == std::u16string_view::npos) return {field, std::nullopt};
+  return {field.substr(0, dash), field.substr(dash + 1)};
+}
 
 // A signed decimal number as C's wide-string conversions read it: leading
 // blanks, an optional sign, then digits up to the first non-digit (0 when

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "locdb/fields.h"
+#include "locdb/database_lines.h"
 #include "locdb/scramble.h"
 #include "locdb/utf.h"
 
@@ -12,17 +12,6 @@ namespace zelkova::locdb {
 namespace {
 
 constexpr char16_t ByteOrderMark = 0xFEFF;
-
-// Section headers, compared whole and case-sensitive, in this order.
-struct Header {
-  std::u16string_view text;
-  Section section;
-};
-constexpr Header Headers[] = {
-    {u"[binfile]", Section::BinFile}, {u"[content]", Section::Content},
-    {u"[city]", Section::City},       {u"[province]", Section::Province},
-    {u"[card]", Section::Card},
-};
 
 std::int32_t ClampToInt32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -50,7 +39,6 @@ void LocationDatabase::Clear() {
   columnsFromRow_.fill(0);
   for (Chain::Heads& heads : columnHeads_) heads.reset();
   columnHasTextRange_.fill(false);
-  ClearMatches();
 }
 
 void LocationDatabase::Reset() {
@@ -100,12 +88,8 @@ void LocationDatabase::LoadScrambled(const ReadOnlyFile& file) {
     if (!raw->empty() && raw->front() == u';') continue;
     const std::u16string line = Descramble(*raw);
     if (!line.empty() && line.front() == u'[') {
-      for (const Header& h : Headers) {
-        if (line == h.text) {
-          section = h.section;
-          break;
-        }
-      }
+      // A header that is none of the five leaves the section as it was.
+      if (std::optional<Section> header = SectionHeader(line)) section = *header;
       continue;
     }
     ParseLine(line, section, false, lineOffset);
@@ -135,9 +119,9 @@ void LocationDatabase::ParseLine(std::u16string_view line, Section section, bool
   std::optional<Field> prefix = fields.Next();
   if (!prefix) return;
   LocationEntry entry;
-  const std::size_t dash = prefix->text.find(u'-');
-  entry.start = std::u16string(prefix->text.substr(0, dash));
-  if (dash != std::u16string_view::npos) entry.end = std::u16string(prefix->text.substr(dash + 1));
+  const Prefix parts = SplitPrefix(prefix->text);
+  entry.start = std::u16string(parts.start);
+  if (parts.end) entry.end = std::u16string(*parts.end);
   entry.prefixLength = Low8(static_cast<std::int64_t>(entry.start.size()));
 
   const std::optional<Field> total = fields.Next();
@@ -188,7 +172,7 @@ void LocationDatabase::Place(std::size_t entryIndex) {
   for (int n = 0; n <= e.totalLength; ++n) columnsFromRow_[n] |= std::uint32_t{1} << e.prefixLength;
   if (e.end) {
     chain.AddRange(e.start, *e.end, index);
-    const auto low = Chain::DigitValue(e.start), high = Chain::DigitValue(*e.end);
+    const auto low = DigitValue(e.start), high = DigitValue(*e.end);
     if (low && high && e.start.size() == e.end->size()) {
       Chain::MarkHeads(columnHeads_[e.prefixLength], *low, *high, e.start.size());
     } else {
@@ -196,7 +180,7 @@ void LocationDatabase::Place(std::size_t entryIndex) {
     }
   } else {
     chain.AddExact(e.start, index);
-    if (const auto value = Chain::DigitValue(e.start)) {
+    if (const auto value = DigitValue(e.start)) {
       Chain::MarkHeads(columnHeads_[e.prefixLength], *value, *value, e.start.size());
     }
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "locdb/chain.h"
+#include "locdb/database_lines.h"
 #include "locdb/read_only_file.h"
 
 namespace zelkova::locdb {
@@ -27,9 +28,6 @@ inline constexpr std::size_t MaxSearchKeyUnits = 20;
 inline constexpr int IndexSize = 20;
 
 enum class EntryKind : std::int32_t { RecordFile = 0, InlineText = 1, FileText = 2 };
-
-// Section codes of a scrambled file; a plain file is all Content.
-enum class Section : int { BinFile = 0, Province = 1, City = 2, Card = 3, Content = 4 };
 
 struct LocationEntry {
   std::u16string start;
@@ -57,6 +55,29 @@ struct MatchItem {
   std::u16string text;
 };
 
+// The all-matches answers of one typing field, which owns it: one text per
+// total length, sorted by total length. It lives from one keystroke to the
+// next, so the answers of a number being typed build up digit by digit;
+// lookups from anywhere else never touch it.
+class MatchList {
+ public:
+  const std::vector<MatchItem>& items() const { return items_; }
+  bool empty() const { return items_.empty(); }
+  void Clear() { items_.clear(); }
+  // Drops every item whose key is below `minimumKey`; then, given a text,
+  // records it under `key` unless that key has one already (the text
+  // recorded first stays).
+  void AddMatch(const std::u16string* text, std::int32_t minimumKey, std::int32_t key);
+
+ private:
+  std::vector<MatchItem> items_;
+};
+
+// Appends every text of `matches` followed by a line feed to `destination`,
+// never letting it grow beyond `capacity` units.
+void JoinMatches(const MatchList& matches, std::u16string& destination,
+                 std::size_t capacity = MaxAnswerUnits);
+
 class LocationDatabase {
  public:
   // `appDirectory` (ending with '/') is where record files named by the
@@ -76,20 +97,30 @@ class LocationDatabase {
   void Clear();
   void Reset();
 
-  // Answers `number`. In first-match mode the result is the first matching
-  // entry's answer; in all-matches mode read matches() instead. The result is
-  // valid until the next call.
-  const std::u16string& Lookup(std::u16string_view number, bool allMatches);
-  void ClearMatches() { matches_.clear(); }
-  // Appends every match text followed by a line feed to `destination`, never
-  // letting it grow beyond `capacity` units.
-  void JoinMatches(std::u16string& destination, std::size_t capacity = MaxAnswerUnits) const;
+  // Lookups change nothing in the database, so callers on several threads
+  // may share one between two reloads.
+  //
+  // First-match mode: the answer of the first matching entry; empty when
+  // nothing matches, when that entry's answer cannot be read, or before a load.
+  std::u16string LookupFirst(std::u16string_view number) const;
+  // The same into `answer`, reusing its storage: for batches.
+  void LookupFirst(std::u16string_view number, std::u16string& answer) const;
+  // All-matches mode: records the answer of every matching entry in
+  // `matches` (the first per total length) and drops the items of total
+  // lengths below the number's. An empty number, or a database that is not
+  // loaded, leaves `matches` as it was.
+  void LookupAll(std::u16string_view number, MatchList& matches) const;
+  // The answer of one entry found for `searchKey` (the normalised number cut
+  // to the entry's prefix length), replacing what `answer` held. False when
+  // the entry gives no answer: a description or record that cannot be read, a
+  // record file that did not open, an entry line without a description.
+  bool ResolveEntry(const LocationEntry& entry, std::u16string_view searchKey,
+                    std::u16string& answer) const;
 
   // A user's entry, searched at once before every other entry of its chain.
   void AddUserEntry(std::u16string_view prefix, int totalLength, std::u16string_view description);
 
   bool loaded() const { return loaded_; }
-  const std::vector<MatchItem>& matches() const { return matches_; }
   const std::vector<LocationEntry>& entries() const { return entries_; }
   const std::vector<std::optional<std::u16string>>& provinceNames() const { return provinceNames_; }
   const std::vector<std::optional<std::u16string>>& cityNames() const { return cityNames_; }
@@ -108,14 +139,17 @@ class LocationDatabase {
   static Normalised Normalise(std::u16string_view number);
 
  private:
-  void ResolveEntry(const LocationEntry& entry, bool allMatches, std::u16string_view searchKey,
-                    std::optional<std::uint64_t> keyValue, std::size_t numberLength);
-  void AddMatch(const std::u16string* text, std::int32_t minimumKey, std::int32_t key);
+  // Calls visit(entry, searchKey, keyValue) for every entry that matches the
+  // normalised number, in search order, until it returns false.
+  template <typename Visit>
+  void ForEachMatch(const Normalised& number, Visit visit) const;
+  bool ResolveEntry(const LocationEntry& entry, std::u16string_view searchKey,
+                    std::optional<std::uint64_t> keyValue, std::u16string& answer) const;
   void Place(std::size_t entryIndex);
   std::shared_ptr<const ReadOnlyFile> OpenRecordFile(std::u16string_view name);
   void LoadPlain(ReadOnlyFile& file);
   void LoadScrambled(const ReadOnlyFile& file);
-  bool ReadDescription(std::int64_t offset);
+  bool ReadDescription(std::int64_t offset, std::u16string& answer) const;
 
   std::string appDirectory_;
   std::vector<LocationEntry> entries_;
@@ -134,12 +168,10 @@ class LocationDatabase {
   // range of other text could hold a number (then the column is never skipped).
   std::array<Chain::Heads, IndexSize> columnHeads_{};
   std::array<bool, IndexSize> columnHasTextRange_{};
-  std::vector<MatchItem> matches_;
   bool loaded_ = false;
   std::unique_ptr<ReadOnlyFile> databaseFile_;
   // Record files by name, so that many ranges in one file share a descriptor.
   std::map<std::u16string, std::shared_ptr<const ReadOnlyFile>, std::less<>> recordFiles_;
-  std::u16string answerText_;
 };
 
 // Clears the database and loads the user's plain file, then the scrambled

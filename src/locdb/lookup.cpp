@@ -6,6 +6,7 @@
 
 #include "locdb/fields.h"
 #include "locdb/location_database.h"
+#include "locdb/record_layout.h"
 #include "locdb/scramble.h"
 #include "locdb/utf.h"
 
@@ -49,17 +50,6 @@ std::int32_t ToKey(std::size_t n) {
       std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
 }
 
-// Takes the next index field of `width` bits from a record value that is
-// shifted arithmetically from field to field.
-std::uint64_t TakeField(std::int64_t& value, unsigned width) {
-  if (width == 0) return 0;
-  // Widths of 32 or more take the whole remaining value; the sign fills the rest.
-  width = std::min(width, 63u);
-  const std::uint64_t field = static_cast<std::uint64_t>(value) & ((std::uint64_t{1} << width) - 1);
-  value >>= width;
-  return field;
-}
-
 }  // namespace
 
 LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view s) {
@@ -88,124 +78,134 @@ LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view s) 
   return out;
 }
 
-const std::u16string& LocationDatabase::Lookup(std::u16string_view number, bool allMatches) {
-  static const std::u16string empty;
-  if (!loaded_ || number.empty()) return empty;
-  const Normalised normalised = Normalise(number);
+template <typename Visit>
+void LocationDatabase::ForEachMatch(const Normalised& normalised, Visit visit) const {
   const std::size_t n = normalised.length;
-  answerText_.clear();
-
-  if (n < static_cast<std::size_t>(IndexSize)) {
-    // Longest prefix first; within a prefix length the shortest total length
-    // not below the number's; within a chain the newest entry.
-    // The value of every leading run of digits, so numeric prefixes are
-    // matched by value.
-    std::array<std::uint64_t, MaxSearchKeyUnits + 1> values;  // filled up to `digits`
-    values[0] = 0;
-    const std::u16string_view whole = normalised.key();
-    std::size_t digits = 0;
-    while (digits < whole.size() && whole[digits] >= u'0' && whole[digits] <= u'9') {
-      values[digits + 1] = values[digits] * 10 + (whole[digits] - u'0');
-      ++digits;
+  if (n >= static_cast<std::size_t>(IndexSize)) return;
+  // Longest prefix first; within a prefix length the shortest total length
+  // not below the number's; within a chain the newest entry.
+  // The value of every leading run of digits, so numeric prefixes are
+  // matched by value.
+  std::array<std::uint64_t, MaxSearchKeyUnits + 1> values;  // filled up to `digits`
+  values[0] = 0;
+  const std::u16string_view whole = normalised.key();
+  std::size_t digits = 0;
+  while (digits < whole.size() && whole[digits] >= u'0' && whole[digits] <= u'9') {
+    values[digits + 1] = values[digits] * 10 + (whole[digits] - u'0');
+    ++digits;
+  }
+  // Prefix lengths n down to 1, skipping those without a chain to walk.
+  const std::uint32_t upToN = (std::uint32_t{2} << n) - 2;
+  const std::uint32_t head = digits >= 3 ? static_cast<std::uint32_t>(values[3]) : Chain::NoHead;
+  for (std::uint32_t columns = columnsFromRow_[n] & upToN; columns != 0;) {
+    const std::size_t p = static_cast<std::size_t>(31 - std::countl_zero(columns));
+    columns &= ~(std::uint32_t{1} << p);
+    // No prefix of this length starts with the number's first three digits
+    // (only digit prefixes and ranges can hold a key of digits).
+    if (p >= 3 && p <= digits && !columnHasTextRange_[p] && !columnHeads_[p].test(head)) {
+      continue;
     }
-    // Prefix lengths n down to 1, skipping those without a chain to walk.
-    const std::uint32_t upToN = (std::uint32_t{2} << n) - 2;
-    const std::uint32_t head = digits >= 3 ? static_cast<std::uint32_t>(values[3]) : Chain::NoHead;
-    for (std::uint32_t columns = columnsFromRow_[n] & upToN; columns != 0;) {
-      const std::size_t p = static_cast<std::size_t>(31 - std::countl_zero(columns));
-      columns &= ~(std::uint32_t{1} << p);
-      // No prefix of this length starts with the number's first three digits
-      // (only digit prefixes and ranges can hold a key of digits).
-      if (p >= 3 && p <= digits && !columnHasTextRange_[p] && !columnHeads_[p].test(head)) {
-        continue;
-      }
-      const std::u16string_view key = whole.substr(0, p);
-      const std::optional<std::uint64_t> keyValue =
-          p <= digits ? std::optional<std::uint64_t>(values[p]) : std::nullopt;
-      for (std::uint32_t rows = rowsInColumn_[p] >> n; rows != 0; rows &= rows - 1) {
-        const std::size_t r = n + static_cast<std::size_t>(std::countr_zero(rows));
-        bool stop = false;
-        buckets_[r * IndexSize + p].ForEachMatch(
-            key, keyValue, head, [&](std::uint32_t i) { return InRange(entries_[i], key); },
-            [&](std::uint32_t i) {
-              ResolveEntry(entries_[i], allMatches, key, keyValue, n);
-              stop = !allMatches;
-              return !stop;
-            });
-        if (stop) return answerText_;
-      }
+    const std::u16string_view key = whole.substr(0, p);
+    const std::optional<std::uint64_t> keyValue =
+        p <= digits ? std::optional<std::uint64_t>(values[p]) : std::nullopt;
+    for (std::uint32_t rows = rowsInColumn_[p] >> n; rows != 0; rows &= rows - 1) {
+      const std::size_t r = n + static_cast<std::size_t>(std::countr_zero(rows));
+      bool stop = false;
+      buckets_[r * IndexSize + p].ForEachMatch(
+          key, keyValue, head, [&](std::uint32_t i) { return InRange(entries_[i], key); },
+          [&](std::uint32_t i) {
+            stop = !visit(entries_[i], key, keyValue);
+            return !stop;
+          });
+      if (stop) return;
     }
   }
-  AddMatch(nullptr, ToKey(n), 0);
-  return answerText_;
 }
 
-void LocationDatabase::ResolveEntry(const LocationEntry& entry, bool allMatches,
-                                    std::u16string_view searchKey,
+std::u16string LocationDatabase::LookupFirst(std::u16string_view number) const {
+  std::u16string answer;
+  LookupFirst(number, answer);
+  return answer;
+}
+
+void LocationDatabase::LookupFirst(std::u16string_view number, std::u16string& answer) const {
+  answer.clear();
+  if (!loaded_ || number.empty()) return;
+  // The first matching entry ends the search, also when it gives no answer.
+  ForEachMatch(Normalise(number), [&](const LocationEntry& entry, std::u16string_view key,
+                                      std::optional<std::uint64_t> keyValue) {
+    if (!ResolveEntry(entry, key, keyValue, answer)) answer.clear();
+    return false;
+  });
+}
+
+void LocationDatabase::LookupAll(std::u16string_view number, MatchList& matches) const {
+  if (!loaded_ || number.empty()) return;
+  const Normalised normalised = Normalise(number);
+  const std::int32_t minimumKey = ToKey(normalised.length);
+  std::u16string answer;
+  ForEachMatch(normalised, [&](const LocationEntry& entry, std::u16string_view key,
+                               std::optional<std::uint64_t> keyValue) {
+    if (ResolveEntry(entry, key, keyValue, answer)) {
+      matches.AddMatch(&answer, minimumKey, entry.totalLength);
+    }
+    return true;
+  });
+  matches.AddMatch(nullptr, minimumKey, 0);
+}
+
+bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_view searchKey,
+                                    std::u16string& answer) const {
+  return ResolveEntry(entry, searchKey, DigitValue(searchKey), answer);
+}
+
+bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_view searchKey,
                                     std::optional<std::uint64_t> keyValue,
-                                    std::size_t numberLength) {
-  const std::int32_t minimumKey = ToKey(numberLength);
+                                    std::u16string& answer) const {
+  answer.clear();
   switch (entry.kind) {
     case EntryKind::FileText:
-      answerText_.clear();
-      if (!entry.fileOffset) return;
-      if (!ReadDescription(*entry.fileOffset)) return;
-      if (allMatches) AddMatch(&answerText_, minimumKey, entry.totalLength);
-      return;
+      return entry.fileOffset && ReadDescription(*entry.fileOffset, answer);
 
     case EntryKind::InlineText:
-      if (allMatches) {
-        if (entry.description) {
-          std::u16string text;
-          AppendCut(text, *entry.description, MaxAnswerUnits);
-          AddMatch(&text, minimumKey, entry.totalLength);
-        }
-      } else {
-        answerText_.clear();
-        if (entry.description) AppendCut(answerText_, *entry.description, MaxAnswerUnits);
-      }
-      return;
+      if (!entry.description) return false;
+      AppendCut(answer, *entry.description, MaxAnswerUnits);
+      return true;
 
     case EntryKind::RecordFile: {
       // Each record answer stands alone; it never carries the text of an
       // entry that matched before it in the same lookup.
-      answerText_.clear();
-      if (!entry.recordFile) return;
+      if (!entry.recordFile) return false;
       // The key as a decimal number, up to its first non-digit.
       const std::int64_t v = keyValue && *keyValue < (std::uint64_t{1} << 40)
                                  ? static_cast<std::int64_t>(*keyValue)
                                  : ParseDecimal(searchKey);
       const std::int64_t offset =
-          std::int64_t{entry.baseOffset} + (v - std::int64_t{entry.startValue}) * entry.recordSize;
-      if (offset < 0) return;
-      unsigned char bytes[4];
-      if (entry.recordFile->ReadAt(offset, bytes, 4) != 4) return;
-      std::int64_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) |
-                                                     (static_cast<std::uint32_t>(bytes[1]) << 8) |
-                                                     (static_cast<std::uint32_t>(bytes[2]) << 16) |
-                                                     (static_cast<std::uint32_t>(bytes[3]) << 24));
-      const std::uint64_t province = TakeField(value, entry.provinceBits);
-      const std::uint64_t city = TakeField(value, entry.cityBits);
-      const std::uint64_t card = TakeField(value, entry.cardBits);
-      auto append = [this](const std::vector<std::optional<std::u16string>>& names,
-                           std::uint64_t index) {
+          RecordOffset(entry.baseOffset, v, entry.startValue, entry.recordSize);
+      if (offset < 0) return false;
+      unsigned char bytes[RecordReadBytes];
+      if (entry.recordFile->ReadAt(offset, bytes, RecordReadBytes) != RecordReadBytes) return false;
+      const RecordIndices record =
+          DecodeRecord(bytes, {entry.provinceBits, entry.cityBits, entry.cardBits});
+      auto append = [&answer](const std::vector<std::optional<std::u16string>>& names,
+                              std::uint64_t index) {
         if (index != 0 && index < names.size() && names[index]) {
-          AppendCut(answerText_, *names[index], MaxAnswerUnits);
+          AppendCut(answer, *names[index], MaxAnswerUnits);
         }
       };
-      append(provinceNames_, province);
-      append(cityNames_, city);
-      append(cardNames_, card);
-      if (allMatches) AddMatch(&answerText_, minimumKey, entry.totalLength);
-      return;
+      append(provinceNames_, record.province);
+      append(cityNames_, record.city);
+      append(cardNames_, record.card);
+      return true;
     }
   }
+  return false;
 }
 
-bool LocationDatabase::ReadDescription(std::int64_t offset) {
+bool LocationDatabase::ReadDescription(std::int64_t offset, std::u16string& answer) const {
   // Positioned reads of a few units at a time until the line ends, at most an
   // answer's worth: descriptions are short, the line after them is not read.
-  answerText_.clear();
+  answer.clear();
   if (!databaseFile_) return false;
   constexpr std::size_t Chunk = 64;
   unsigned char bytes[Chunk];
@@ -215,36 +215,35 @@ bool LocationDatabase::ReadDescription(std::int64_t offset) {
         databaseFile_->ReadAt(offset + static_cast<std::int64_t>(done), bytes, want);
     if (got < 0) {
       // Never leave a partly read description behind.
-      answerText_.clear();
+      answer.clear();
       return false;
     }
     for (std::int64_t i = 0; i < got; i += 2) {
       // A lone last byte is a unit of its own.
       const char16_t unit =
           i + 1 < got ? static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)) : bytes[i];
-      if (!DescrambleUnit(unit, answerText_)) return true;
+      if (!DescrambleUnit(unit, answer)) return true;
     }
     if (static_cast<std::size_t>(got) < want) return true;  // the end of the file
   }
   return true;
 }
 
-void LocationDatabase::AddMatch(const std::u16string* text, std::int32_t minimumKey,
-                                std::int32_t key) {
+void MatchList::AddMatch(const std::u16string* text, std::int32_t minimumKey, std::int32_t key) {
   // The list is sorted by key, so the items below the minimum lead it.
-  auto firstKept = std::find_if(matches_.begin(), matches_.end(),
+  auto firstKept = std::find_if(items_.begin(), items_.end(),
                                 [&](const MatchItem& m) { return m.key >= minimumKey; });
-  matches_.erase(matches_.begin(), firstKept);
+  items_.erase(items_.begin(), firstKept);
   if (!text) return;
-  auto at = std::lower_bound(matches_.begin(), matches_.end(), key,
+  auto at = std::lower_bound(items_.begin(), items_.end(), key,
                              [](const MatchItem& m, std::int32_t k) { return m.key < k; });
   // The text recorded first for a key stays.
-  if (at != matches_.end() && at->key == key) return;
-  matches_.insert(at, MatchItem{key, *text});
+  if (at != items_.end() && at->key == key) return;
+  items_.insert(at, MatchItem{key, *text});
 }
 
-void LocationDatabase::JoinMatches(std::u16string& destination, std::size_t capacity) const {
-  for (const MatchItem& item : matches_) {
+void JoinMatches(const MatchList& matches, std::u16string& destination, std::size_t capacity) {
+  for (const MatchItem& item : matches.items()) {
     AppendCut(destination, item.text, capacity);
     AppendCut(destination, u"\n", capacity);
   }

@@ -5,7 +5,8 @@
 #include <limits>
 #include <unordered_map>
 
-#include "locdb/fields.h"
+#include "locdb/database_lines.h"
+#include "locdb/record_layout.h"
 #include "locdb/utf.h"
 
 namespace zelkova::locdb {
@@ -19,15 +20,6 @@ constexpr std::int64_t Max32 = std::numeric_limits<std::int32_t>::max();
 
 std::optional<SourceError> Error(std::size_t line, std::string reason) {
   return SourceError{line, std::move(reason)};
-}
-
-bool IsDigits(std::u16string_view s) {
-  return !s.empty() &&
-         std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
-}
-
-bool IsDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::int64_t Decimal(std::string_view s) {
@@ -51,15 +43,6 @@ std::vector<std::string_view> SourceLines(std::string_view text) {
   return lines;
 }
 
-std::optional<Section> SectionHeader(std::string_view line) {
-  if (line == "[binfile]") return Section::BinFile;
-  if (line == "[content]") return Section::Content;
-  if (line == "[city]") return Section::City;
-  if (line == "[province]") return Section::Province;
-  if (line == "[card]") return Section::Card;
-  return std::nullopt;
-}
-
 namespace {
 
 // Parses one [binfile] line; nothing when it names another record file.
@@ -70,32 +53,26 @@ std::optional<SourceError> ReadLayout(std::string_view text, std::size_t number,
   std::vector<std::u16string_view> f;
   FieldSplitter fields(*line);
   while (auto field = fields.Next()) f.push_back(field->text);
-  if (f.size() < 3) return Error(number, "a record-file line without its file name");
-  if (Utf16ToUtf8(f[2]) != fileName) return std::nullopt;
-  if (f.size() != 8) {
-    return Error(number,
-                 "a record-file line has 8 fields: range:total length:file:base offset:"
-                 "record size:province bits:city bits:card bits");
+  if (f.size() <= RecordFileName) return Error(number, "a record-file line without its file name");
+  if (Utf16ToUtf8(f[RecordFileName]) != fileName) return std::nullopt;
+  // What the compiler refuses is refused here too, in the same words.
+  if (std::optional<std::string> reason = CheckEntryLine(*line, Section::BinFile)) {
+    return Error(number, *reason);
   }
-  const std::size_t dash = f[0].find(u'-');
-  const std::u16string_view start = f[0].substr(0, dash);
-  const std::u16string_view end = dash == std::u16string_view::npos ? start : f[0].substr(dash + 1);
-  if (!IsDigits(start) || !IsDigits(end) || start.size() != end.size()) {
+  const Prefix prefix = SplitPrefix(f[RecordPrefix]);
+  const std::u16string_view end = prefix.end.value_or(prefix.start);
+  if (!IsDigits(end) || end.size() != prefix.start.size()) {
     return Error(number, "a record file is built only for a range of equal-length numbers");
   }
-  for (int i = 3; i < 8; ++i) {
-    if (!IsDigits(f[i])) return Error(number, "record-file numbers must be decimal digits");
-  }
   RecordLayout layout;
-  layout.first = ParseDecimal(start);
+  layout.first = ParseDecimal(prefix.start);
   layout.last = ParseDecimal(end);
-  layout.baseOffset = ParseDecimal(f[3]);
-  layout.recordSize = static_cast<unsigned>(std::min<std::int64_t>(ParseDecimal(f[4]), 256));
-  layout.provinceBits = static_cast<unsigned>(std::min<std::int64_t>(ParseDecimal(f[5]), 64));
-  layout.cityBits = static_cast<unsigned>(std::min<std::int64_t>(ParseDecimal(f[6]), 64));
-  layout.cardBits = static_cast<unsigned>(std::min<std::int64_t>(ParseDecimal(f[7]), 64));
+  layout.baseOffset = ParseDecimal(f[RecordBaseOffset]);
+  layout.recordSize = static_cast<unsigned>(ParseDecimal(f[RecordSize]));
+  layout.provinceBits = static_cast<unsigned>(ParseDecimal(f[RecordProvinceBits]));
+  layout.cityBits = static_cast<unsigned>(ParseDecimal(f[RecordCityBits]));
+  layout.cardBits = static_cast<unsigned>(ParseDecimal(f[RecordCardBits]));
   layout.line = number;
-  if (layout.last < layout.first) return Error(number, "the range ends before it starts");
   out.layouts.push_back(layout);
   return std::nullopt;
 }
@@ -109,7 +86,7 @@ std::optional<SourceError> CheckLayout(const RecordLayout& l) {
     return Error(l.line, "the bit widths (" + std::to_string(bits) + ") do not fit a record of " +
                              std::to_string(l.recordSize) + " bytes read as 4");
   }
-  const std::int64_t lastOffset = l.baseOffset + (l.last - l.first) * l.recordSize;
+  const std::int64_t lastOffset = RecordOffset(l.baseOffset, l.last, l.first, l.recordSize);
   if (l.first > Max32 || l.baseOffset > Max32 || lastOffset > Max32 - 4) {
     return Error(l.line, "the records lie beyond 2^31 bytes");
   }
@@ -235,7 +212,8 @@ RecordFileResult BuildRecordFile(const std::vector<RecordLayout>& layouts,
   std::int64_t size = 0;
   for (const RecordLayout& l : layouts) {
     if (auto error = CheckLayout(l)) return RecordFileResult{{}, error, true};
-    size = std::max(size, l.baseOffset + (l.last - l.first) * l.recordSize + 4);
+    size =
+        std::max(size, RecordOffset(l.baseOffset, l.last, l.first, l.recordSize) + RecordReadBytes);
   }
   // Two ranges sharing record bytes would overwrite each other.
   std::vector<const RecordLayout*> byOffset;
@@ -280,29 +258,27 @@ RecordFileResult BuildRecordFile(const std::vector<RecordLayout>& layouts,
       const std::int64_t from = std::max(row.first, l.first);
       const std::int64_t to = std::min(row.last, l.last);
       if (from > to) continue;
-      const std::array<std::pair<std::uint32_t, unsigned>, 3> fields = {
-          {{row.province, l.provinceBits}, {row.city, l.cityBits}, {row.card, l.cardBits}}};
-      static constexpr std::array<const char*, 3> kSection = {"province", "city", "card"};
-      std::uint64_t value = 0;
-      unsigned shift = 0;
-      for (std::size_t k = 0; k < 3; ++k) {
-        const auto [index, width] = fields[k];
-        if (index >> std::min(width, 32u) != 0) {
-          return fail(row.line, std::string(kSection[k]) + " index " + std::to_string(index) +
-                                    " does not fit the " + std::to_string(width) +
-                                    " bits of source line " + std::to_string(l.line));
-        }
-        value |= std::uint64_t{index} << shift;
-        shift += width;
+      const RecordWidths widths{l.provinceBits, l.cityBits, l.cardBits};
+      int bad = 0;
+      const std::optional<std::uint32_t> value =
+          EncodeRecord({row.province, row.city, row.card}, widths, &bad);
+      if (!value) {
+        static constexpr std::array<const char*, 3> kSection = {"province", "city", "card"};
+        const std::uint32_t index[3] = {row.province, row.city, row.card};
+        const unsigned width[3] = {l.provinceBits, l.cityBits, l.cardBits};
+        return fail(row.line, std::string(kSection[bad]) + " index " + std::to_string(index[bad]) +
+                                  " does not fit the " + std::to_string(width[bad]) +
+                                  " bits of source line " + std::to_string(l.line));
       }
       for (std::int64_t v = from; v <= to; ++v) {
-        const auto offset = static_cast<std::size_t>(l.baseOffset + (v - l.first) * l.recordSize);
+        const auto offset =
+            static_cast<std::size_t>(RecordOffset(l.baseOffset, v, l.first, l.recordSize));
         if (written[offset]) {
           return fail(row.line, "value " + std::to_string(v) + " has a record already");
         }
         written[offset] = true;
         for (unsigned b = 0; b < std::min(l.recordSize, 4u); ++b) {
-          bytes[offset + b] = static_cast<char>((value >> (8 * b)) & 0xFF);
+          bytes[offset + b] = static_cast<char>((*value >> (8 * b)) & 0xFF);
         }
       }
     }

@@ -60,8 +60,6 @@ struct RecordTable {
 // The lines of a database source as the compiler splits them (an optional
 // UTF-8 byte-order mark, lines ending at '\n', none after a final '\n').
 std::vector<std::string_view> SourceLines(std::string_view source);
-// The section a header line opens; nothing for any other line.
-std::optional<Section> SectionHeader(std::string_view line);
 
 // Reads the name sections and the [binfile] lines naming `fileName` from a
 // database source (UTF-8, the text `zelkova-dbc build` compiles). Errors name

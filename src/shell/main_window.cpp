@@ -126,7 +126,7 @@ void MainWindow::OnInitDialog() {
   mainSkin_->Load(settings_.SkinName, false, SkinKind::WindowSkin);
   ResultChanged();
 
-  edit_->onBackspaceDown = [this] { locationDb_.ClearMatches(); };
+  edit_->onBackspaceDown = [this] { matches_.Clear(); };
   // Any other change than typing at the end starts the answers afresh.
   edit_->onOtherChange = edit_->onBackspaceDown;
   connect(edit_, &QLineEdit::textChanged, this,
@@ -192,6 +192,8 @@ void MainWindow::Show(bool show) {
 }
 
 void MainWindow::ReloadDatabase() {
+  // The answers of the old database go with it.
+  matches_.Clear();
   const QString userFile = parts_.appDirectory + QString::fromLatin1(UserFileName);
   const bool loaded = locdb::ReloadDatabase(locationDb_, QFile::encodeName(userFile).toStdString(),
                                             QFile::encodeName(settings_.Database).toStdString());

@@ -135,6 +135,9 @@ class MainWindow : public QWidget {
   std::map<int, CommandHandler> commands_;
   QFont font_;
   QString label_;
+  // The field's own answers, built up keystroke by keystroke; lookups for
+  // calls and the call log never touch it.
+  locdb::MatchList matches_;
   QString resultText_;
   QString databaseError_;
   // The painted result, for screen readers.

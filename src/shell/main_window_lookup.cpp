@@ -12,18 +12,18 @@ namespace zelkova {
 
 bool MainWindow::LookupInput() {
   const QString text = edit_->text().left(kLookedUpUnits);
-  locationDb_.Lookup(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                         std::size_t(text.size())),
-                     true);
+  locationDb_.LookupAll(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                            std::size_t(text.size())),
+                        matches_);
   std::u16string joined;
-  locationDb_.JoinMatches(joined, locdb::MaxAnswerUnits);
+  locdb::JoinMatches(matches_, joined, locdb::MaxAnswerUnits);
   resultText_ = QString::fromStdU16String(joined);
   ResultChanged();
   return true;
 }
 
 void MainWindow::ClearInput() {
-  locationDb_.ClearMatches();
+  matches_.Clear();
   // Reports the change at once: the empty text is looked up too.
   edit_->clear();
   resultText_.clear();

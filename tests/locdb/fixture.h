@@ -82,11 +82,13 @@ struct Loaded {
         userText.empty() ? dir / "user.dat" : dir.Write("user.dat", PlainFile(U(userText)));
     ReloadDatabase(db, userPath, dbPath);
   }
-  std::string First(std::string_view number) { return S(db.Lookup(U(number), false)); }
+  // The typing field's list, kept from one All() to the next.
+  MatchList matches;
+  std::string First(std::string_view number) { return S(db.LookupFirst(U(number))); }
   std::string All(std::string_view number) {
-    db.Lookup(U(number), true);
+    db.LookupAll(U(number), matches);
     std::u16string joined;
-    db.JoinMatches(joined);
+    JoinMatches(matches, joined);
     return S(joined);
   }
 };

@@ -93,7 +93,7 @@ TEST_P(EntryLine, ParsesFieldsAndAnswers) {
   EXPECT_EQ(e.prefixLength, c.prefixLength);
   EXPECT_EQ(e.totalLength, c.totalLength);
   EXPECT_EQ(e.kind, c.kind);
-  EXPECT_EQ(S(db.Lookup(U(c.answerOf), false)), c.answer);
+  EXPECT_EQ(S(db.LookupFirst(U(c.answerOf))), c.answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +130,7 @@ TEST(LoadFile, PlainCarriageReturnInScrambledLineIsKeptChanged) {
   LocationDatabase db(dir.path());
   db.Reset();
   ASSERT_TRUE(db.LoadFile(dir.Write("86.dat", bytes), false));
-  EXPECT_EQ(db.Lookup(u"0755", false), std::u16string(u"x") + char16_t(u'\r' ^ ScrambleKey));
+  EXPECT_EQ(db.LookupFirst(u"0755"), std::u16string(u"x") + char16_t(u'\r' ^ ScrambleKey));
 }
 
 TEST(LoadFile, PlainFileSkipsCommentsAndBracketLines) {
@@ -163,7 +163,7 @@ TEST(LoadFile, TruncatedFileEndsWithLoneByteUnit) {
   LocationDatabase db(dir.path());
   db.Reset();
   ASSERT_TRUE(db.LoadFile(dir.Write("user.dat", bytes), true));
-  EXPECT_EQ(db.Lookup(u"0755", false), u"ab");
+  EXPECT_EQ(db.LookupFirst(u"0755"), u"ab");
 }
 
 TEST(LoadFile, SecondScrambledFileIsRefusedUntilClear) {
@@ -174,10 +174,10 @@ TEST(LoadFile, SecondScrambledFileIsRefusedUntilClear) {
   db.Reset();
   ASSERT_TRUE(db.LoadFile(a, false));
   EXPECT_FALSE(db.LoadFile(b, false));
-  EXPECT_EQ(db.Lookup(u"010", false), u"甲");
+  EXPECT_EQ(db.LookupFirst(u"010"), u"甲");
   ASSERT_TRUE(ReloadDatabase(db, dir / "user.dat", b));
-  EXPECT_EQ(db.Lookup(u"020", false), u"乙");
-  EXPECT_EQ(db.Lookup(u"010", false), u"");
+  EXPECT_EQ(db.LookupFirst(u"020"), u"乙");
+  EXPECT_EQ(db.LookupFirst(u"010"), u"");
 }
 
 TEST(LoadFile, RecordFileNamesStayInsideTheApplicationDirectory) {
@@ -204,12 +204,9 @@ TEST(LoadFile, RecordFileNamesStayInsideTheApplicationDirectory) {
 TEST(Clear, ReleasesEverythingButKeepsLoaded) {
   Loaded l;
   l.Load(";t\n[city]\n甲\n[content]\n010:11:北京\n");
-  l.First("010");
-  l.All("010");
   l.db.Clear();
   EXPECT_TRUE(l.db.entries().empty());
   EXPECT_TRUE(l.db.cityNames().empty());
-  EXPECT_TRUE(l.db.matches().empty());
   EXPECT_TRUE(l.db.loaded());
   l.db.Reset();
   EXPECT_FALSE(l.db.loaded());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "fixture.h"
 
 namespace zelkova::locdb::testing {
@@ -117,12 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Lookup, BeforeLoadOrEmptyNumberTouchesNothing) {
   LocationDatabase db;
-  EXPECT_EQ(db.Lookup(u"010", false), u"");
+  EXPECT_EQ(db.LookupFirst(u"010"), u"");
+  MatchList list;
+  db.LookupAll(u"010", list);
+  EXPECT_TRUE(list.empty());
   Loaded13 l;
   l.All("0755");
-  ASSERT_EQ(l.db.matches().size(), 2u);
-  EXPECT_EQ(l.db.Lookup(u"", true), u"");
-  EXPECT_EQ(l.db.matches().size(), 2u);
+  ASSERT_EQ(l.matches.items().size(), 2u);
+  EXPECT_EQ(l.db.LookupFirst(u""), u"");
+  l.db.LookupAll(u"", l.matches);
+  EXPECT_EQ(l.matches.items().size(), 2u);
 }
 
 TEST(Lookup, AddedEntryAnswersFirstUntilReload) {
@@ -143,17 +150,63 @@ TEST(AllMatches, ListGrowsWhileTypingAndKeepsFirstTextPerLength) {
   EXPECT_EQ(l.All("07551"), "深圳短号\n广东深圳\n");
   // Nine units trim the list of the 8-unit answer.
   EXPECT_EQ(l.All("075512345"), "广东深圳\n");
-  l.db.ClearMatches();
+  l.matches.Clear();
   EXPECT_EQ(l.All("07551"), "深圳短号\n深圳南山\n");
 }
 
-TEST(AllMatches, MissedFirstMatchTrimsTheList) {
+struct BetweenKeystrokesCase {
+  const char* name;
+  std::string number;  // looked up for an incoming call while 0755 is typed
+  std::string answer;
+};
+
+class FirstMatchBetweenKeystrokes : public ::testing::TestWithParam<BetweenKeystrokesCase> {};
+
+// A call arriving while the user types must not change what the field shows.
+TEST_P(FirstMatchBetweenKeystrokes, LeavesTheTypingListAsItWas) {
   Loaded13 l;
-  l.All("0755");
-  l.First("075512345");
-  EXPECT_EQ(l.db.matches().size(), 2u) << "a first-match hit leaves the list alone";
-  l.First("0999999999999");
-  EXPECT_TRUE(l.db.matches().empty());
+  ASSERT_EQ(l.All("0755"), "深圳短号\n广东深圳\n");
+  EXPECT_EQ(l.First(GetParam().number), GetParam().answer);
+  std::u16string joined;
+  JoinMatches(l.matches, joined);
+  EXPECT_EQ(S(joined), "深圳短号\n广东深圳\n");
+  // The next keystroke still builds on the list as typed.
+  EXPECT_EQ(l.All("07551"), "深圳短号\n广东深圳\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FirstMatchBetweenKeystrokes,
+    ::testing::Values(BetweenKeystrokesCase{"Hit", "075512345678", "深圳南山"},
+                      BetweenKeystrokesCase{"MissOfALongerNumber", "0999999999999", ""},
+                      BetweenKeystrokesCase{"TooLongToSearch", "012345678901234567890", ""},
+                      BetweenKeystrokesCase{"RecordFile", "13912345678", "江苏省南京市 中国移动"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Lookup, SeveralThreadsShareOneDatabase) {
+  Loaded13 l("\r\n010:11:用户北京\r\n075:12:用户广东");
+  const std::vector<std::string> numbers = {"13912345678", "1391235", "075512345678",
+                                            "0751234",     "010",     "+8613912345678",
+                                            "518000",      "099"};
+  std::vector<std::string> expected;
+  for (const std::string& n : numbers) expected.push_back(l.First(n));
+  auto work = [&] {
+    std::size_t wrong = 0;
+    std::u16string answer;
+    for (int round = 0; round < 2000; ++round) {
+      for (std::size_t i = 0; i < numbers.size(); ++i) {
+        l.db.LookupFirst(U(numbers[i]), answer);
+        wrong += S(answer) != expected[i];
+      }
+    }
+    return wrong;
+  };
+  std::vector<std::future<std::size_t>> running;
+  for (int t = 0; t < 4; ++t) running.push_back(std::async(std::launch::async, work));
+  for (auto& r : running) {
+    // A hang fails the test instead of blocking the run.
+    if (r.wait_for(std::chrono::minutes(2)) != std::future_status::ready) std::abort();
+    EXPECT_EQ(r.get(), 0u);
+  }
 }
 
 TEST(AllMatches, RecordAnswerDoesNotCarryEarlierText) {
@@ -170,13 +223,13 @@ TEST(JoinMatches, IsCutToCapacityWithoutSplittingPairs) {
   Loaded l;
   l.Load(";t\n", "\r\n1:1:" + std::string(150, 'a') + "\r\n1:2:" + std::string(150, 'b') +
                      "\r\n1:3:\xF0\x9F\x93\x9E\xF0\x9F\x93\x9E");
-  l.db.Lookup(u"1", true);
+  l.db.LookupAll(u"1", l.matches);
   std::u16string joined = u"x";
-  l.db.JoinMatches(joined);
+  JoinMatches(l.matches, joined);
   EXPECT_EQ(joined.size(), MaxAnswerUnits);
   EXPECT_EQ(joined, u"x" + std::u16string(150, u'a') + u"\n" + std::u16string(107, u'b'));
   std::u16string small;
-  l.db.JoinMatches(small, 10);
+  JoinMatches(l.matches, small, 10);
   EXPECT_EQ(small.size(), 10u);
 }
 
@@ -214,7 +267,7 @@ TEST_P(RecordFileLimits, AreSafe) {
   ASSERT_TRUE(ReloadDatabase(l.db, l.dir / "user.dat", l.dir / "86.dat"));
   EXPECT_EQ(l.First(c.number), c.answer);
   l.All(c.number);
-  EXPECT_EQ(l.db.matches().size(), c.listed ? 1u : 0u);
+  EXPECT_EQ(l.matches.items().size(), c.listed ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,10 +302,8 @@ TEST(Lookup, DescriptionLostUnderTheProgramGivesEmptyAnswer) {
   // Someone copies a short file over the database while it is open.
   std::filesystem::resize_file(path, 10);
   EXPECT_EQ(l.First("010"), "");
-  l.db.ClearMatches();
   EXPECT_EQ(l.All("010"), "");
 }
-
 
 TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
   Loaded l;
@@ -262,7 +313,6 @@ TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
   EXPECT_EQ(l.First("13712345678"), "区段");
   EXPECT_EQ(l.All("135"), "区段\n");
 }
-
 
 TEST(Lookup, ChainsSkippedByTheirFirstDigitsStillFindEveryMatch) {
   Loaded l;

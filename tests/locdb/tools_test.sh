@@ -34,6 +34,22 @@ check "stdin, unknown and crlf lines" $'广东深圳\n\n深圳南山' \
 check "all matches persist while typing" $'12\t广东深圳\n\n12\t广东深圳' \
   "$(printf '0755\n07551\n' | "$lookup" --appdir "$work" --all)"
 
+# Numbers as people write them, and as given with --exact.
+check "written numbers" $'江苏省 中国移动\n北京\n江苏省 中国移动\n江苏省 中国移动' \
+  "$("$lookup" --appdir "$work" "139 1234 5678" "(010) 1234-5678" " 13912345678" $'139\t1234-5678')"
+check "exact" $'\n北京' "$("$lookup" --appdir "$work" --exact "139 1234 5678" 010)"
+check "with number" $'139-1234-5678\t江苏省 中国移动\n0755\t广东深圳\n999\t' \
+  "$(printf '139-1234-5678\n0755\r\n999' | "$lookup" --appdir "$work" --with-number)"
+check "with number, all" $'0755\t12\t广东深圳' \
+  "$(printf '0755\n' | "$lookup" --appdir "$work" --with-number --all)"
+# A script that writes one number reads its answer before it writes the next.
+coproc LOOKUP { "$lookup" --appdir "$work"; }
+echo 010 >&"${LOOKUP[1]}"
+read -t 10 -r answer <&"${LOOKUP[0]}" || answer="(no answer within 10 s)"
+check "answers as it reads" "北京" "$answer"
+exec {LOOKUP[1]}>&-
+wait
+
 "$lookup" --appdir "$work/none" 010 > /dev/null 2> "$work/err"; status=$?
 check "missing database status" 2 $status
 grep -q "cannot load database $work/none/86.dat" "$work/err" || { echo "FAIL missing db message"; fail=1; }
