@@ -42,9 +42,9 @@ class OtherProgram {
                         static_cast<uint32_t>(std::strlen(title)), title);
   }
   // What a window manager does when this window gets the focus.
-  void MakeActive(xcb_window_t window) {
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, screen_->root, Atom("_NET_ACTIVE_WINDOW"),
-                        XCB_ATOM_WINDOW, 32, 1, &window);
+  void MakeActive(xcb_window_t window, xcb_atom_t type = XCB_ATOM_WINDOW) {
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, screen_->root, Atom("_NET_ACTIVE_WINDOW"), type,
+                        32, 1, &window);
     Sync();
   }
   void ForgetActive() {
@@ -121,6 +121,14 @@ INSTANTIATE_TEST_SUITE_P(X11ForegroundCaption, CaptionTitles,
                                            TitleRow{"Latin1", "Zürich", true},
                                            TitleRow{"Empty", "", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// As `xprop -root -f _NET_ACTIVE_WINDOW 32x -set ...` leaves it.
+TEST_F(X11Caption, ActiveWindowStoredAsCardinal) {
+  other_.MakeActive(other_.Window(), XCB_ATOM_CARDINAL);
+  ASSERT_TRUE(caption_.SetForegroundCaption(QStringLiteral("北京市")));
+  EXPECT_EQ(QString::fromUtf8(other_.Property(other_.Window(), "_NET_WM_NAME").second),
+            QStringLiteral("北京市"));
+}
 
 TEST_F(X11Caption, NoActiveWindowNamed) {
   other_.ForgetActive();

@@ -29,10 +29,11 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 }
 
 xcb_window_t ActiveWindow(xcb_connection_t* c, xcb_window_t root, xcb_atom_t netActive) {
+  // Window managers store it as WINDOW; any 32-bit value is read the same,
+  // as tools that set it by hand give it another type.
   XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-      c, xcb_get_property(c, 0, root, netActive, XCB_ATOM_WINDOW, 0, 1), nullptr));
-  if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 ||
-      xcb_get_property_value_length(reply.get()) != 4)
+      c, xcb_get_property(c, 0, root, netActive, XCB_GET_PROPERTY_TYPE_ANY, 0, 1), nullptr));
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
     return XCB_WINDOW_NONE;
   return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
