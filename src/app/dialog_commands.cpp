@@ -1,8 +1,5 @@
 #include "app/dialog_commands.h"
 
-#include <QCoreApplication>
-
-#include "app/program.h"
 #include "dialogs/add_data_dialog.h"
 #include "dialogs/options_dialog.h"
 #include "dialogs/skin_dialog.h"
@@ -15,35 +12,36 @@
 
 namespace zelkova {
 
-void AddDialogCommands(Program& program) {
-  MainWindow& window = program.Window();
+void AddDialogCommands(const DialogCommandParts& parts) {
+  MainWindow& window = parts.window;
 
-  window.SetCommandHandler(kCmdOptions, [&program, &window] {
-    const int result = OptionsDialog::Run(program.GetSettings(), program.Services().autostart,
-                                          QCoreApplication::applicationFilePath(), &window);
-    if (result == OptionsDialog::kReload) window.ReloadDatabase();
+  window.SetCommandHandler(kCmdOptions, [parts] {
+    const int result =
+        OptionsDialog::Run(parts.settings, parts.autostart, parts.programPath, &parts.window);
+    if (result == OptionsDialog::kReload) parts.window.ReloadDatabase();
     return true;
   });
 
-  window.SetCommandHandler(kCmdSkins, [&program, &window] {
-    Settings& settings = program.GetSettings();
-    if (SkinDialog::Run(settings, program.Services().osMajorVersion, &window) ==
+  window.SetCommandHandler(kCmdSkins, [parts] {
+    if (SkinDialog::Run(parts.settings, parts.osMajorVersion, &parts.window) !=
         SkinDialog::kAccepted) {
-      settings.Save();
-      program.Popup().LoadSkin(settings.BubbleSkinName);
-      if (Skin* skin = window.MainSkin()) {
-        skin->Load(settings.SkinName, false, SkinKind::WindowSkin);
-      }
-      window.update();
+      return true;
     }
+    parts.settings.Save();
+    parts.popup.LoadSkin(parts.settings.BubbleSkinName);
+    if (Skin* skin = parts.window.MainSkin()) {
+      skin->Load(parts.settings.SkinName, false, SkinKind::WindowSkin);
+    }
+    parts.window.update();
     return true;
   });
 
-  window.SetCommandHandler(kCmdAddData, [&program, &window] {
-    const QString number = window.Edit() ? window.Edit()->text().left(kMaxInputUnits) : QString();
-    AddDataDialog::DoModal(&window, program.Database(), program.Services().appDirectory, number);
+  window.SetCommandHandler(kCmdAddData, [parts] {
+    NumberEdit* edit = parts.window.Edit();
+    const QString number = edit ? edit->text().left(kMaxInputUnits) : QString();
+    AddDataDialog::DoModal(&parts.window, parts.database, parts.appDirectory, number);
     // The new entries answer at once: show them for what the field holds.
-    window.LookupInput();
+    parts.window.LookupInput();
     return true;
   });
 }

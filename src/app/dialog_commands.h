@@ -2,11 +2,37 @@
 // running its dialog and acting on its result.
 #pragma once
 
+#include <QString>
+
 namespace zelkova {
 
-class Program;
+namespace locdb {
+class LocationDatabase;
+}
+namespace platform {
+class Autostart;
+}
 
-// Registers the three handlers in the program's main window.
-void AddDialogCommands(Program& program);
+class CallerPopup;
+class MainWindow;
+class Settings;
+
+// What the dialogs work on; everything must outlive the window's handlers.
+struct DialogCommandParts {
+  MainWindow& window;
+  Settings& settings;
+  locdb::LocationDatabase& database;
+  CallerPopup& popup;
+  platform::Autostart& autostart;
+  // Where the databases, "user.dat" and skins/ are; ends with '/'.
+  QString appDirectory;
+  // Places the built-in popup skin of the skin previews.
+  int osMajorVersion = 0;
+  // What the start-up entry starts: the running program's full path.
+  QString programPath;
+};
+
+// Registers the three handlers in `parts.window`.
+void AddDialogCommands(const DialogCommandParts& parts);
 
 }  // namespace zelkova

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "app/dialog_commands.h"
@@ -29,7 +30,16 @@ Program::Program(const ProgramServices& services)
       .osMajorVersion = services.osMajorVersion,
       .callHistoryExists = services.callHistoryExists,
   });
-  AddDialogCommands(*this);
+  AddDialogCommands({
+      .window = *window_,
+      .settings = *settings_,
+      .database = *database_,
+      .popup = *popup_,
+      .autostart = services.autostart,
+      .appDirectory = services.appDirectory,
+      .osMajorVersion = services.osMajorVersion,
+      .programPath = QCoreApplication::applicationFilePath(),
+  });
 }
 
 Program::~Program() {

@@ -1,8 +1,9 @@
-// The main window's dialog commands in the whole program, on fakes: what the
-// main window does after "增加数据", "皮肤" and "首选项".
+// The main window's dialog commands on fakes: what the main window does after
+// "增加数据", "皮肤" and "首选项".
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/program.h"
+#include "app/dialog_commands.h"
 #include "dialogs/add_data_dialog.h"
 #include "dialogs/options_dialog.h"
 #include "dialogs/skin_dialog.h"
@@ -26,6 +27,8 @@
 #include "shell/main_window.h"
 #include "shell/number_edit.h"
 #include "shell/settings.h"
+#include "shell/tray_icon.h"
+#include "skin/caller_popup.h"
 #include "skin/skin.h"
 
 namespace zelkova {
@@ -61,22 +64,47 @@ void RunCommandWithDialog(MainWindow& window, int command, std::function<void(Di
   EXPECT_TRUE(handled) << "no dialog for command " << command;
 }
 
-class ProgramDialogsTest : public ::testing::Test {
+const QString kProgramPath = QStringLiteral("/opt/zelkova/bin/zelkova");
+
+// A main window set up as the program sets it up, with the dialog commands,
+// over fakes and a temporary application directory.
+class DialogCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     app = dir.path() + "/";
     ASSERT_TRUE(WriteDatabase(app + "86.dat", ";中国\n[content]\n0755:12:广东深圳\n"));
   }
-  ProgramServices Services() {
-    return ProgramServices{
-        .settingsStore = store,
-        .notificationArea = tray,
-        .autostart = autostart,
-        .callHistoryExists = [] { return false; },
+  void Start() {
+    settings = std::make_unique<Settings>(store, autostart, app);
+    settings->Load();
+    database = std::make_unique<locdb::LocationDatabase>(QFile::encodeName(app).toStdString());
+    trayIcon = std::make_unique<TrayIcon>(tray);
+    popup = std::make_unique<CallerPopup>(kOsVersion);
+    window = std::make_unique<MainWindow>(MainWindowParts{
+        .settings = *settings,
+        .database = *database,
+        .popup = *popup,
+        .tray = *trayIcon,
         .appDirectory = app,
-        .osMajorVersion = 6,
-    };
+        .osMajorVersion = kOsVersion,
+        .callHistoryExists = [] { return false; },
+    });
+    AddDialogCommands({
+        .window = *window,
+        .settings = *settings,
+        .database = *database,
+        .popup = *popup,
+        .autostart = autostart,
+        .appDirectory = app,
+        .osMajorVersion = kOsVersion,
+        .programPath = kProgramPath,
+    });
+    window->Create();
+  }
+  void TearDown() override {
+    if (popup) popup->Close();
+    window.reset();
   }
   QString StoredString(const char* name) {
     auto key = store.OpenKey(QString::fromUtf16(kSettingsKey));
@@ -85,17 +113,22 @@ class ProgramDialogsTest : public ::testing::Test {
     return value;
   }
 
+  static constexpr int kOsVersion = 6;
   QTemporaryDir dir;
   QString app;
   platform::FakeSettingsStore store;
   platform::FakeNotificationArea tray;
   platform::FakeAutostart autostart;
+  std::unique_ptr<Settings> settings;
+  std::unique_ptr<locdb::LocationDatabase> database;
+  std::unique_ptr<TrayIcon> trayIcon;
+  std::unique_ptr<CallerPopup> popup;
+  std::unique_ptr<MainWindow> window;
 };
 
-TEST_F(ProgramDialogsTest, AddedDataAnswersInTheMainWindowAtOnce) {
-  Program program(Services());
-  program.Start();
-  MainWindow& window = program.Window();
+TEST_F(DialogCommandsTest, AddedDataAnswersInTheMainWindowAtOnce) {
+  Start();
+  MainWindow& window = *this->window;
   QTest::keyClicks(window.Edit(), "0871");
   EXPECT_EQ(window.ResultText(), QString());
   QString prefilled;
@@ -115,7 +148,7 @@ TEST_F(ProgramDialogsTest, AddedDataAnswersInTheMainWindowAtOnce) {
   EXPECT_TRUE(QFile::exists(app + "user.dat"));
 }
 
-TEST_F(ProgramDialogsTest, AcceptedSkinsAreSavedAndTheWindowRepaintsWithIt) {
+TEST_F(DialogCommandsTest, AcceptedSkinsAreSavedAndTheWindowRepaintsWithIt) {
   // A window skin whose picture is all red.
   ASSERT_TRUE(QDir().mkpath(app + "skins"));
   QFile cfg(app + "skins/Red.cfg");
@@ -126,9 +159,8 @@ TEST_F(ProgramDialogsTest, AcceptedSkinsAreSavedAndTheWindowRepaintsWithIt) {
   red.fill(Qt::red);
   ASSERT_TRUE(red.save(app + "skins/Red.bmp", "BMP"));
 
-  Program program(Services());
-  program.Start();
-  MainWindow& window = program.Window();
+  Start();
+  MainWindow& window = *this->window;
   const QPoint corner = window.ClientRect().bottomRight() - QPoint(5, 5);
   EXPECT_NE(window.grab().toImage().pixelColor(corner), QColor(Qt::red));
 
@@ -137,7 +169,7 @@ TEST_F(ProgramDialogsTest, AcceptedSkinsAreSavedAndTheWindowRepaintsWithIt) {
     while (list->currentText() != QStringLiteral("Red")) QTest::keyClick(list, Qt::Key_Right);
     dialog->OnOk();
   });
-  EXPECT_EQ(program.GetSettings().SkinName, app + "skins/Red.cfg");
+  EXPECT_EQ(settings->SkinName, app + "skins/Red.cfg");
   EXPECT_EQ(StoredString("SkinName"), app + "skins/Red.cfg");
   EXPECT_EQ(window.MainSkin()->cfgPath(), app + "skins/Red.cfg");
   EXPECT_EQ(window.grab().toImage().pixelColor(corner), QColor(Qt::red));
@@ -150,19 +182,29 @@ TEST_F(ProgramDialogsTest, AcceptedSkinsAreSavedAndTheWindowRepaintsWithIt) {
   EXPECT_EQ(window.MainSkin()->cfgPath(), app + "skins/Red.cfg");
 }
 
-TEST_F(ProgramDialogsTest, AnotherDatabaseIsLoadedAfterOptionsOk) {
+TEST_F(DialogCommandsTest, AnotherDatabaseIsLoadedAfterOptionsOk) {
   ASSERT_TRUE(WriteDatabase(app + "other.dat", ";另一个\n[content]\n0755:12:另一个深圳\n"));
-  Program program(Services());
-  program.Start();
-  MainWindow& window = program.Window();
+  Start();
+  MainWindow& window = *this->window;
   RunCommandWithDialog<OptionsDialog>(window, kCmdOptions, [](OptionsDialog* dialog) {
     auto* list = dialog->findChild<Spinner*>("databaseList");
     while (list->currentText() != QStringLiteral("另一个")) QTest::keyClick(list, Qt::Key_Right);
     dialog->OnOk();
   });
-  EXPECT_EQ(program.GetSettings().Database, app + "other.dat");
+  EXPECT_EQ(settings->Database, app + "other.dat");
   QTest::keyClicks(window.Edit(), "0755");
   EXPECT_EQ(window.ResultText(), QStringLiteral("另一个深圳\n"));
+}
+
+TEST_F(DialogCommandsTest, StartAtLoginStartsThisProgram) {
+  Start();
+  RunCommandWithDialog<OptionsDialog>(*window, kCmdOptions, [](OptionsDialog* dialog) {
+    dialog->findChild<QCheckBox*>("autoRun")->setChecked(true);
+    dialog->OnOk();
+  });
+  EXPECT_EQ(autostart.createdFor, kProgramPath);
+  EXPECT_TRUE(autostart.exists);
+  EXPECT_EQ(settings->AutoRun, 1);
 }
 
 }  // namespace
