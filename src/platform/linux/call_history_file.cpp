@@ -1,15 +1,14 @@
 #include "platform/call_history_file.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include "locdb/xdg_dirs.h"
 
 namespace zelkova::platform {
 
 QString CallHistoryPath() {
-  QString data = qEnvironmentVariable("XDG_DATA_HOME");
-  if (!QDir::isAbsolutePath(data)) data = QDir::homePath() + QStringLiteral("/.local/share");
-  return data + QStringLiteral("/calls/records.db");
+  return QFile::decodeName(XdgDataHome().c_str()) + QStringLiteral("/calls/records.db");
 }
 
 bool CallHistoryExists() {

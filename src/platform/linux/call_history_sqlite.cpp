@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "locdb/xdg_dirs.h"
+
 namespace zelkova::platform {
 
 namespace {
@@ -114,18 +116,7 @@ std::optional<std::int64_t> ParseHistoryTime(std::string_view t) {
   return seconds * 1000000 + micro;
 }
 
-std::string SqliteCallHistory::DefaultPath() {
-  // The XDG rules ignore relative values.
-  const char* data = std::getenv("XDG_DATA_HOME");
-  std::string dir;
-  if (data && data[0] == '/') {
-    dir = data;
-  } else {
-    const char* home = std::getenv("HOME");
-    dir = std::string(home ? home : "") + "/.local/share";
-  }
-  return dir + "/calls/records.db";
-}
+std::string SqliteCallHistory::DefaultPath() { return XdgDataHome() + "/calls/records.db"; }
 
 SqliteCallHistory::SqliteCallHistory(std::string path, int busyTimeoutMs)
     : path_(std::move(path)), busyTimeoutMs_(busyTimeoutMs) {}

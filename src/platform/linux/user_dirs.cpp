@@ -1,14 +1,14 @@
 #include "platform/user_dirs.h"
 
 #include <QDir>
+#include <QFile>
+
+#include "locdb/xdg_dirs.h"
 
 namespace zelkova::platform {
 
 QString UserConfigDirectory() {
-  // The XDG rules ignore relative values.
-  const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-  if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return QDir::cleanPath(xdg);
-  return QDir::cleanPath(QDir::homePath() + QStringLiteral("/.config"));
+  return QDir::cleanPath(QFile::decodeName(XdgConfigHome().c_str()));
 }
 
 QString AutostartEntryPath() {
