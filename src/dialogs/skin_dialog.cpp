@@ -120,9 +120,13 @@ void SkinDialog::OnOk() {
 
 void SkinDialog::Preview(const Spinner* list) {
   const QString path = SkinChoicePath(appDirectory_, entries_, list->currentIndex());
+  QWidget* const focus = focusWidget();
   SkinnedPopup preview(osMajorVersion_);
   preview.ShowPreview(QString::fromUtf16(kSampleDescription), QString::fromUtf16(kSampleNumber),
                       path, this);
+  // The preview took the keyboard; the keys belong to this dialog again.
+  activateWindow();
+  if (focus) focus->setFocus();
 }
 
 void SkinDialog::reject() { done(kCancelled); }
