@@ -20,7 +20,7 @@ TEST_FLAGS = -DBUILD_TESTING=ON -DZELKOVA_BENCH=ON -DZELKOVA_WERROR=ON
 FORMAT_DIRS = src tools tests bench fuzz
 
 .PHONY: all deps deps-test deps-data build build-test test test-asan fuzz format-check bench \
-        run install data clean
+        run try-call install data clean
 
 all: build
 
@@ -82,6 +82,13 @@ bench: build-test
 # `make run XVFB=1` asks for a virtual X server.
 run: build
 	ZELKOVA_XVFB=$(XVFB) bash scripts/run.sh $(BUILD)
+
+# An incoming call of NUMBER without a modem: the program against a pretend
+# ModemManager on a D-Bus of its own (RING_SECONDS, ANSWER=1, DIAL=1: see
+# scripts/try-call.sh). Without a display it leaves try-call.png.
+NUMBER ?= 13912345678
+try-call: build
+	bash scripts/try-call.sh $(BUILD) $(NUMBER)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

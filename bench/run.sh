@@ -14,6 +14,11 @@ if [ -x "$build/bench/peer_bench" ]; then
   "$build/bench/peer_bench" "$appdir" "$root/data" --benchmark_counters_tabular=true
 fi
 
+if [ -x "$build/bench/call_popup_bench" ] && [ -x "$build/src/app/zelkova" ]; then
+  echo "== call_popup_bench (the program's caller popup: pretend ModemManager, its own Xvfb)"
+  xvfb-run -a -s "-screen 0 480x640x24" "$build/bench/call_popup_bench" "$build/src/app/zelkova" "$appdir" 50 1000
+fi
+
 echo "== zelkova-lookup streaming 1,000,000 numbers from standard input"
 numbers=$(mktemp)
 trap 'rm -f "$numbers"' EXIT

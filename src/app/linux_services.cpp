@@ -1,25 +1,45 @@
 #include "app/linux_services.h"
 
 #include <QFile>
+#include <QGuiApplication>
 
 #include "locdb/app_directory.h"
 #include "platform/call_history_file.h"
 #include "platform/kernel_version.h"
+#include "platform/linux/vibrator_choice.h"
 
 namespace zelkova {
 
+namespace {
+
+// Under Wayland (XWayland included) the compositor alone decides what is on
+// top, so the caller popup may stay behind the phone app.
+bool IsWaylandSession() {
+  return QGuiApplication::platformName() == QLatin1String("wayland") ||
+         qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+}
+
+}  // namespace
+
 LinuxServices::LinuxServices()
-    : appDirectory_(QFile::decodeName(QByteArray::fromStdString(GetAppDirectory()))),
-      osMajorVersion_(platform::KernelMajorVersion()) {}
+    : vibrator_(platform::ChooseVibrator()),
+      appDirectory_(QFile::decodeName(QByteArray::fromStdString(GetAppDirectory()))),
+      osMajorVersion_(platform::KernelMajorVersion()),
+      waylandSession_(IsWaylandSession()) {}
 
 ProgramServices LinuxServices::Services() {
   return ProgramServices{
       .settingsStore = settingsStore_,
       .notificationArea = notificationArea_,
       .autostart = autostart_,
+      .telephony = telephony_,
+      .foregroundCaption = foregroundCaption_,
+      .notifications = notifications_,
+      .vibrator = *vibrator_,
       .callHistoryExists = &platform::CallHistoryExists,
       .appDirectory = appDirectory_,
       .osMajorVersion = osMajorVersion_,
+      .waylandSession = waylandSession_,
   };
 }
 

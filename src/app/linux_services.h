@@ -2,10 +2,16 @@
 // one place: the only code above platform/ that knows them.
 #pragma once
 
+#include <memory>
+
 #include "app/program.h"
+#include "platform/linux/dbus_desktop_notifications.h"
 #include "platform/linux/file_settings_store.h"
+#include "platform/linux/modem_manager_telephony.h"
 #include "platform/linux/system_tray_area.h"
+#include "platform/linux/x11_foreground_caption.h"
 #include "platform/linux/xdg_autostart.h"
+#include "platform/vibration.h"
 
 namespace zelkova {
 
@@ -20,8 +26,13 @@ class LinuxServices {
   platform::FileSettingsStore settingsStore_;
   platform::SystemTrayArea notificationArea_;
   platform::XdgAutostart autostart_;
+  platform::ModemManagerTelephony telephony_;
+  platform::X11ForegroundCaption foregroundCaption_;
+  platform::DBusDesktopNotifications notifications_;
+  std::unique_ptr<platform::Vibrator> vibrator_;
   QString appDirectory_;
   int osMajorVersion_;
+  bool waylandSession_;
 };
 
 }  // namespace zelkova

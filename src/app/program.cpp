@@ -4,6 +4,8 @@
 #include <QFile>
 
 #include "app/dialog_commands.h"
+#include "callmon/call_alerts.h"
+#include "callmon/call_monitor.h"
 #include "locdb/location_database.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
@@ -40,11 +42,24 @@ Program::Program(const ProgramServices& services)
       .osMajorVersion = services.osMajorVersion,
       .programPath = QCoreApplication::applicationFilePath(),
   });
+  alerts_ = std::make_unique<CallAlerts>(*settings_, services.vibrator);
+  monitor_ = std::make_unique<CallMonitor>(CallMonitorParts{
+      .settings = *settings_,
+      .database = *database_,
+      .popup = *popup_,
+      .alerts = *alerts_,
+      .telephony = services.telephony,
+      .caption = services.foregroundCaption,
+      .notifications = services.notifications,
+      .notifyIncomingCalls = services.waylandSession,
+  });
 }
 
 Program::~Program() {
   settings_->Save();
-  // Telephony lines close here, before the popup their calls show goes.
+  // The lines close before the popup their calls show goes.
+  monitor_.reset();
+  alerts_.reset();
   popup_->Close();
   popup_.reset();
   // The window takes its own skin with it.
@@ -55,6 +70,10 @@ Program::~Program() {
   tray_.reset();
 }
 
-void Program::Start() { window_->Create(); }
+void Program::Start() {
+  window_->Create();
+  // Calls are reported from the event loop, once the database has loaded.
+  monitor_->Open();
+}
 
 }  // namespace zelkova

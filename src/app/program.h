@@ -15,10 +15,16 @@ class LocationDatabase;
 }
 namespace platform {
 class Autostart;
+class DesktopNotifications;
+class ForegroundCaption;
 class NotificationArea;
 class SettingsStore;
+class Telephony;
+class Vibrator;
 }  // namespace platform
 
+class CallAlerts;
+class CallMonitor;
 class CallerPopup;
 class MainWindow;
 class Settings;
@@ -30,12 +36,20 @@ struct ProgramServices {
   platform::SettingsStore& settingsStore;
   platform::NotificationArea& notificationArea;
   platform::Autostart& autostart;
+  // The telephone lines, and what a followed call uses besides the popup.
+  platform::Telephony& telephony;
+  platform::ForegroundCaption& foregroundCaption;
+  platform::DesktopNotifications& notifications;
+  platform::Vibrator& vibrator;
   // Whether a call history exists to be shown.
   std::function<bool()> callHistoryExists;
   // Where the databases, "user.dat" and skins/ are; ends with '/'.
   QString appDirectory;
   // The running system's major version (places the built-in popup).
   int osMajorVersion = 0;
+  // A session where a window cannot put itself above the others (Wayland):
+  // incoming calls are announced by a notification as well.
+  bool waylandSession = false;
 };
 
 class Program {
@@ -56,6 +70,7 @@ class Program {
   Settings& GetSettings() { return *settings_; }
   locdb::LocationDatabase& Database() { return *database_; }
   CallerPopup& Popup() { return *popup_; }
+  CallMonitor& Monitor() { return *monitor_; }
   const ProgramServices& Services() const { return services_; }
 
  private:
@@ -65,6 +80,8 @@ class Program {
   std::unique_ptr<TrayIcon> tray_;
   std::unique_ptr<CallerPopup> popup_;
   std::unique_ptr<MainWindow> window_;
+  std::unique_ptr<CallAlerts> alerts_;
+  std::unique_ptr<CallMonitor> monitor_;
 };
 
 }  // namespace zelkova

@@ -11,8 +11,12 @@
 
 #include "locdb/database_source.h"
 #include "platform/fake/fake_autostart.h"
+#include "platform/fake/fake_desktop_notifications.h"
+#include "platform/fake/fake_foreground_caption.h"
 #include "platform/fake/fake_notification_area.h"
 #include "platform/fake/fake_settings_store.h"
+#include "platform/fake/fake_telephony.h"
+#include "platform/fake/fake_vibrator.h"
 #include "shell/main_window.h"
 #include "shell/number_edit.h"
 #include "shell/settings.h"
@@ -39,6 +43,10 @@ class ProgramTest : public ::testing::Test {
         .settingsStore = store_,
         .notificationArea = tray_,
         .autostart = autostart_,
+        .telephony = telephony_,
+        .foregroundCaption = caption_,
+        .notifications = notifications_,
+        .vibrator = vibrator_,
         .callHistoryExists = [] { return false; },
         .appDirectory = appDirectory_,
         .osMajorVersion = 6,
@@ -57,6 +65,10 @@ class ProgramTest : public ::testing::Test {
   platform::FakeSettingsStore store_;
   platform::FakeNotificationArea tray_;
   platform::FakeAutostart autostart_;
+  platform::FakeTelephony telephony_;
+  platform::FakeForegroundCaption caption_;
+  platform::FakeDesktopNotifications notifications_;
+  platform::FakeVibrator vibrator_;
 };
 
 TEST_F(ProgramTest, StartsOnTheGivenDirectoryAndAnswersTyping) {
@@ -79,6 +91,25 @@ TEST_F(ProgramTest, SettingsAreSavedAndThePopupClosedWhenTheRunEnds) {
   }
   EXPECT_EQ(StoredDword("SecondPerMin"), 42u);
   EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
+TEST_F(ProgramTest, FollowsTheLinesFromTheStartUntilTheEnd) {
+  {
+    Program program(Services());
+    EXPECT_FALSE(telephony_.Initialized());
+    program.Start();
+    ASSERT_TRUE(telephony_.Initialized());
+    platform::LineCallInfo info;
+    info.callerID = QStringLiteral("075512345678");
+    const platform::CallHandle call = telephony_.AddCall(info);
+    telephony_.Report(call, platform::LineMessage::CallInfo, platform::LineCallInfoState::CallerID);
+    ASSERT_TRUE(program.Popup().window());
+    EXPECT_TRUE(program.Popup().window()->isVisible());
+    EXPECT_EQ(program.Popup().descriptionText(), QStringLiteral("广东深圳"));
+    telephony_.Report(call, platform::LineMessage::CallState, platform::LineCallState::Idle);
+    EXPECT_FALSE(program.Popup().window()->isVisible());
+  }
+  EXPECT_EQ(telephony_.shutdownCalls, 1);
 }
 
 TEST_F(ProgramTest, AutoRunComesFromTheAutostartService) {

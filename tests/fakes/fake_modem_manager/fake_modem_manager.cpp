@@ -262,6 +262,10 @@ bool FakeModemManager::handleMessage(const QDBusMessage& message, const QDBusCon
   const QString member = message.member();
   const QVariantList args = message.arguments();
 
+  const bool acting =
+      (interface == kVoice && member != QLatin1String("ListCalls")) || interface == kCall;
+  if (!acting && onQuestion) onQuestion(path, member);
+
   if (interface == kObjectManager && member == QLatin1String("GetManagedObjects") &&
       path == kRoot) {
     ObjectMap objects;

@@ -61,6 +61,8 @@ class FakeModemManager : public QDBusVirtualObject {
   const QStringList& ActingCalls() const { return acting_; }
   // Told about each acting method as it comes.
   std::function<void(const QString& path, const QString& member)> onActingCall;
+  // Told about every other method (a question that changes nothing).
+  std::function<void(const QString& path, const QString& member)> onQuestion;
 
   // QDBusVirtualObject
   QString introspect(const QString& path) const override;

@@ -19,7 +19,8 @@
 //
 // "." stands for the last modem or call made. A number is the rest of the
 // line; \n, \t, \\ and \uXXXX in it stand for those characters. Methods that
-// act on calls, whoever calls them, are reported as "acting <path> <method>".
+// act on calls, whoever calls them, are reported as "acting <path> <method>",
+// every other method as "asked <path> <method>".
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -79,6 +80,9 @@ class Driver {
   explicit Driver(FakeModemManager& mm) : mm_(mm) {
     mm_.onActingCall = [this](const QString& path, const QString& member) {
       Say(QStringLiteral("acting %1 %2").arg(path, member));
+    };
+    mm_.onQuestion = [](const QString& path, const QString& member) {
+      Say(QStringLiteral("asked %1 %2").arg(path, member));
     };
   }
 

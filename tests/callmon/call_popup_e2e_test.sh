@@ -1,0 +1,211 @@
+#!/usr/bin/env bash
+# The real program on its own X server, with the pretend ModemManager on a
+# D-Bus of its own playing the system bus: the modem appears after the start;
+# a ringing call maps the caller popup with the number and its place (pixel
+# for pixel as the popup draws them), answering unmaps it; a number that
+# comes late fills the popup in; an outgoing call's place goes to a
+# notification (no window manager here, so no title to set); ModemManager
+# stopping or dying ends the call, and its return is followed. The program
+# only ever watches.
+# Usage: call_popup_e2e_test.sh <zelkova> <fake modem manager> <zelkova-lookup>
+#        <popup_snapshot> <build appdir> <artefact folder>
+set -euo pipefail
+zelkova=$1
+fake=$2
+lookup=$3
+snapshot=$4
+appdir=$5
+artefacts=$6
+
+tmp=$(mktemp -d)
+pids=()
+app_pid=
+cleanup() {
+  exec 4>&- 2>/dev/null || true
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  cp "$tmp"/shot-*.png "$tmp"/ref-*.png "$artefacts/" 2>/dev/null || true
+  echo "--- pretend ModemManager:" >&2; cat "$tmp/mm.out" >&2 || true
+  echo "--- zelkova:" >&2; cat "$tmp/zelkova.log" >&2 || true
+  exit 1
+}
+# Waits (up to 10 s) until `cmd...` succeeds.
+wait_for() {
+  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+# True when at least `count` lines of the pretend ModemManager's log match.
+lines_at_least() { [ "$(grep -c "$1" "$tmp/mm.out" || true)" -ge "$2" ]; }
+
+export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
+export XDG_RUNTIME_DIR=$tmp/run ZELKOVA_HOME=$tmp/app LC_ALL=C.UTF-8
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
+mkdir -p "$XDG_CONFIG_HOME/zelkova" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$artefacts"
+chmod 700 "$XDG_RUNTIME_DIR"
+cp -r "$appdir" "$ZELKOVA_HOME"
+skin=$ZELKOVA_HOME/skins/Ribbon.cfg
+# Hidden at start, so the popup is the one window to look at; a skin that
+# draws both the number and the place.
+cat >"$XDG_CONFIG_HOME/zelkova/settings.reg" <<EOF
+[Software\\Zelkova]
+"CallShow"=dword:00000001
+"StartHide"=dword:00000001
+"BubbleSkinName"="$skin"
+EOF
+
+exec 3>"$tmp/display"
+Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+wait_for test -s "$tmp/display" || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$tmp/display")
+
+dbus-daemon --session --nofork --print-address=3 3>"$tmp/bus" >/dev/null 2>&1 &
+pids+=($!)
+wait_for test -s "$tmp/bus" || fail "dbus-daemon did not start"
+export DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$tmp/bus")
+export DBUS_SESSION_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS
+# Notifications go to nobody here; the bus monitor sees them asked for.
+dbus-monitor --address "$DBUS_SESSION_BUS_ADDRESS" \
+  "type='method_call',interface='org.freedesktop.Notifications'" >"$tmp/notes" 2>&1 &
+pids+=($!)
+
+# The pretend ModemManager reads its commands from a pipe (descriptor 4);
+# every one started writes to the same log.
+touch "$tmp/mm.out"
+mm_runs=0
+mm_pid=
+start_mm() {
+  mm_runs=$((mm_runs + 1))
+  mkfifo "$tmp/mm$mm_runs.in"
+  "$fake" <"$tmp/mm$mm_runs.in" >>"$tmp/mm.out" 2>&1 &
+  mm_pid=$!
+  pids+=($mm_pid)
+  exec 4>"$tmp/mm$mm_runs.in"
+  wait_for lines_at_least '^ready' "$mm_runs" ||
+    fail "the pretend ModemManager did not start"
+}
+start_mm
+answers() { grep -c '^ok\|^error' "$tmp/mm.out" || true; }
+mm() {
+  local before
+  before=$(answers)
+  echo "$*" >&4
+  wait_for lines_at_least '^ok\|^error' $((before + 1)) || fail "no answer to '$*'"
+  grep '^ok\|^error' "$tmp/mm.out" | tail -n1 | grep -q '^ok' || fail "'$*' was refused"
+}
+
+# The popup is the program's visible 240x40 window (the Ribbon skin's size).
+popup() {
+  local id
+  for id in $(xdotool search --onlyvisible --class zelkova 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ "$WIDTH" = 240 ] && [ "$HEIGHT" = 40 ]; then
+      xwininfo -id "$id" | grep -q 'Map State: IsViewable' && { echo "$id"; return 0; }
+    fi
+  done
+  return 1
+}
+no_popup() { ! popup; }
+# The popup shows `number` and `place` exactly as the popup draws them: its
+# number and place rectangles match a reference drawing.
+shows() {
+  local id=$1 number=$2 place=$3 tag=$4
+  [ -s "$tmp/ref-$tag.png" ] || "$snapshot" "$skin" "$number" "$place" "$tmp/ref-$tag.png"
+  import -window "$id" "$tmp/shot-$tag.png" 2>/dev/null || return 1
+  # (ImageMagick's policy refuses /dev/fd, so the crops go through files.)
+  for rect in 98x16+12+4 224x17+12+21; do
+    convert "$tmp/shot-$tag.png" -crop "$rect" +repage "$tmp/a.png"
+    convert "$tmp/ref-$tag.png" -crop "$rect" +repage "$tmp/b.png"
+    [ "$(compare -metric AE "$tmp/a.png" "$tmp/b.png" null: 2>&1)" = 0 ] || return 1
+  done
+}
+
+number=13912345678
+place=$("$lookup" --appdir "$ZELKOVA_HOME" "$number")
+[ -n "$place" ] || fail "the shipped database has no place for $number"
+echo "expecting $number -> $place"
+
+"$zelkova" >"$tmp/zelkova.log" 2>&1 &
+app_pid=$!
+wait_for grep -q 'GetManagedObjects' "$tmp/mm.out" || fail "Zelkova never asked for modems"
+
+# 1. A modem appears after the start; a call rings with its number.
+mm modem
+mm call . in RINGING_IN "$number"
+wait_for popup || fail "no popup mapped for a ringing call"
+id=$(popup)
+wait_for shows "$id" "$number" "$place" ringing || fail "the popup does not show $number / $place"
+cp "$tmp/shot-ringing.png" "$artefacts/e2e-call-popup.png"
+echo "screenshot: $artefacts/e2e-call-popup.png"
+mm state . ACTIVE
+wait_for no_popup || fail "answering did not unmap the popup"
+mm state . TERMINATED
+mm delete .
+
+# 2. The network tells the number only after the call rings.
+mm call . in RINGING_IN
+wait_for popup || fail "no popup for a ringing call without a number yet"
+mm number . "$number"
+wait_for shows "$(popup)" "$number" "$place" late || fail "the late number did not fill the popup in"
+mm state . TERMINATED
+wait_for no_popup || fail "the end of an unanswered call did not unmap the popup"
+mm delete .
+
+# 3. An outgoing call: its place goes to the active window's title, and
+# without a window manager to a notification instead.
+operator_number=075512345678
+operator_place=$("$lookup" --appdir "$ZELKOVA_HOME" "$operator_number")
+mm dial "$operator_number"
+wait_for grep -q "string \"$operator_place\"" "$tmp/notes" ||
+  fail "no notification with $operator_place for the outgoing call"
+grep -q "string \"$operator_number\"" "$tmp/notes" || fail "the notification lacks the number"
+popup >/dev/null && fail "an outgoing call showed the caller popup"
+mm state . ACTIVE
+mm state . TERMINATED
+mm delete .
+
+# 4. ModemManager goes away during a call, and comes back.
+mm call . in RINGING_IN "$number"
+wait_for popup || fail "no popup before ModemManager stopped"
+mm stop
+wait_for no_popup || fail "the popup stayed after ModemManager went away"
+mm start
+mm modem
+mm call . in RINGING_IN "$number"
+wait_for popup || fail "the returning ModemManager's call showed no popup"
+mm state . TERMINATED
+wait_for no_popup || fail "the popup stayed after the end of the call"
+
+# 5. ModemManager dies during a call; a new one (another owner of the bus
+# name) comes up later.
+mm call . in RINGING_IN "$number"
+wait_for popup || fail "no popup before ModemManager died"
+kill -KILL "$mm_pid"
+wait_for no_popup || fail "the popup stayed after ModemManager died"
+discoveries=$(grep -c 'GetManagedObjects' "$tmp/mm.out")
+start_mm
+wait_for lines_at_least 'GetManagedObjects' $((discoveries + 1)) ||
+  fail "Zelkova did not look for modems at the new ModemManager"
+mm modem
+mm ring "$number"
+wait_for popup || fail "the new ModemManager's call showed no popup"
+mm state . TERMINATED
+wait_for no_popup || fail "the popup stayed after the last call"
+
+grep -q '^acting' "$tmp/mm.out" && fail "Zelkova acted on a call: $(grep '^acting' "$tmp/mm.out")"
+kill -0 "$app_pid" || fail "Zelkova ended during the calls"
+kill -TERM "$app_pid"
+set +e
+wait "$app_pid"
+status=$?
+set -e
+app_pid=
+[ "$status" = 0 ] || fail "SIGTERM: exit status $status"
+echo "PASS"
