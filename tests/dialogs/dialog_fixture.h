@@ -15,6 +15,11 @@
 #include <functional>
 #include <string>
 
+// Failure output shows texts as text.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
+
 namespace zelkova::testing {
 
 // Table rows are named in the test names and in failure output.
@@ -96,6 +101,8 @@ class ModalWatch {
 // to 5 s, until `done` holds: a soft key shows itself pressed for a moment
 // before it acts.
 inline void PressAndWait(QWidget* window, Qt::Key key, const std::function<bool()>& done) {
+  // Soft keys are shortcuts: they work in the active window only.
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window->window()));
   QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key);
   QDeadlineTimer deadline(5000);
   while (!done() && !deadline.hasExpired()) {
