@@ -57,9 +57,16 @@ xdotool windowfocus --sync "$wid"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 result_area="200x45+$((X + 20))+$((Y + 55))"  # the built-in skin's result rectangle
 import -window root -crop "$result_area" "$tmp/before.png"
+# True when the result area differs from before.png; a comparison that
+# fails (a policy, a missing file) counts as no change, never as one.
+result_changed() {
+  import -window root -crop "$result_area" "$tmp/after.png"
+  local pixels
+  pixels=$(compare -metric AE "$tmp/after.png" "$tmp/before.png" null: 2>&1) || true
+  [[ "$pixels" =~ ^[0-9.e+]+$ ]] && [ "$pixels" != 0 ]
+}
 xdotool type --delay 50 0755
-wait_for test "$(compare -metric AE <(import -window root -crop "$result_area" png:-) \
-  "$tmp/before.png" null: 2>&1 || true)" != 0 || fail "typing 0755 drew nothing"
+wait_for result_changed || fail "typing 0755 drew nothing"
 import -window root "$artefacts/e2e-main-window.png"
 echo "screenshot: $artefacts/e2e-main-window.png"
 

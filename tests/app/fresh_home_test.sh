@@ -52,9 +52,16 @@ xdotool windowfocus --sync "$wid"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 result_area="200x45+$((X + 20))+$((Y + 55))"
 import -window root -crop "$result_area" "$tmp/before.png"
+# True when the result area differs from before.png; a comparison that
+# fails (a policy, a missing file) counts as no change, never as one.
+result_changed() {
+  import -window root -crop "$result_area" "$tmp/after.png"
+  local pixels
+  pixels=$(compare -metric AE "$tmp/after.png" "$tmp/before.png" null: 2>&1) || true
+  [[ "$pixels" =~ ^[0-9.e+]+$ ]] && [ "$pixels" != 0 ]
+}
 xdotool type --delay 50 0755
-wait_for test "$(compare -metric AE <(import -window root -crop "$result_area" png:-) \
-  "$tmp/before.png" null: 2>&1 || true)" != 0 || fail "the build-tree program answered nothing"
+wait_for result_changed || fail "the build-tree program answered nothing"
 stop
 ! grep -q "cannot load" "$tmp/built.log" || fail "build-tree program: $(cat "$tmp/built.log")"
 
