@@ -1,5 +1,7 @@
 // The main window's dialog commands on fakes: what the main window does after
 // "增加数据", "皮肤" and "首选项".
+#include "app/dialog_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,7 +16,6 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/dialog_commands.h"
 #include "dialogs/add_data_dialog.h"
 #include "dialogs/options_dialog.h"
 #include "dialogs/skin_dialog.h"
@@ -194,6 +195,17 @@ TEST_F(DialogCommandsTest, AnotherDatabaseIsLoadedAfterOptionsOk) {
   EXPECT_EQ(settings->Database, app + "other.dat");
   QTest::keyClicks(window.Edit(), "0755");
   EXPECT_EQ(window.ResultText(), QStringLiteral("另一个深圳\n"));
+}
+
+TEST_F(DialogCommandsTest, ADatabaseThatCannotBeLoadedAfterOkIsSaid) {
+  Start();
+  // Every database is gone: OK falls back to the default, which is missing.
+  ASSERT_TRUE(QFile::remove(app + "86.dat"));
+  RunCommandWithDialog<OptionsDialog>(*window, kCmdOptions,
+                                      [](OptionsDialog* dialog) { dialog->OnOk(); });
+  EXPECT_EQ(settings->Database, app + "86.dat");
+  EXPECT_TRUE(window->ShownResult().startsWith(QStringLiteral("未找到号码库: ") + app + "86.dat"))
+      << window->ShownResult().toStdString();
 }
 
 TEST_F(DialogCommandsTest, StartAtLoginStartsThisProgram) {
