@@ -6,6 +6,8 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
+# A test without its own limit that runs longer than this has hung.
+TEST_TIMEOUT ?= 300
 PREFIX     ?= /usr/local
 FUZZ_SECONDS ?= 40
 CMAKE_FLAGS ?=
@@ -40,7 +42,7 @@ build-test: deps-test
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build-test
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory fuzz
 	$(MAKE) --no-print-directory format-check
@@ -62,7 +64,7 @@ test-asan: deps-test
 	cd $(ASAN_BUILD) && \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) $(ASAN_CTEST_ARGS)
+	  ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) $(ASAN_CTEST_ARGS)
 
 # A short libFuzzer run over each reader: the database loader and lookup, the
 # settings file, the skin .cfg files.

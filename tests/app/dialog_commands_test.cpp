@@ -167,7 +167,8 @@ TEST_F(DialogCommandsTest, AcceptedSkinsAreSavedAndTheWindowRepaintsWithIt) {
 
   RunCommandWithDialog<SkinDialog>(window, kCmdSkins, [](SkinDialog* dialog) {
     auto* list = dialog->findChild<Spinner*>("windowSkinList");
-    while (list->currentText() != QStringLiteral("Red")) QTest::keyClick(list, Qt::Key_Right);
+    for (int step = 0; step < 50 && list->currentText() != QStringLiteral("Red"); ++step)
+      QTest::keyClick(list, Qt::Key_Right);
     dialog->OnOk();
   });
   EXPECT_EQ(settings->SkinName, app + "skins/Red.cfg");
@@ -189,7 +190,8 @@ TEST_F(DialogCommandsTest, AnotherDatabaseIsLoadedAfterOptionsOk) {
   MainWindow& window = *this->window;
   RunCommandWithDialog<OptionsDialog>(window, kCmdOptions, [](OptionsDialog* dialog) {
     auto* list = dialog->findChild<Spinner*>("databaseList");
-    while (list->currentText() != QStringLiteral("另一个")) QTest::keyClick(list, Qt::Key_Right);
+    for (int step = 0; step < 50 && list->currentText() != QStringLiteral("另一个"); ++step)
+      QTest::keyClick(list, Qt::Key_Right);
     dialog->OnOk();
   });
   EXPECT_EQ(settings->Database, app + "other.dat");

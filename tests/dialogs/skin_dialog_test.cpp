@@ -111,7 +111,8 @@ TEST_F(SkinDialogTest, OkStoresFullPathsAndDefaultAsEmpty) {
     auto* popup = List(dialog, "popupSkinList");
     auto* window = List(dialog, "windowSkinList");
     // Round to "默认" from Green, whichever place Green has.
-    while (popup->currentIndex() != 0) QTest::keyClick(popup, Qt::Key_Right);
+    for (int step = 0; step < 50 && popup->currentIndex() != 0; ++step)
+      QTest::keyClick(popup, Qt::Key_Right);
     QTest::keyClick(window, Qt::Key_Left);  // wraps to the last skin
     windowChoice = window->currentText();
     popupChoice = popup->currentText();
@@ -167,7 +168,8 @@ TEST_P(PreviewTest, ShowsTheEntryAsAPopupUntilAKey) {
   bool previewed = false;
   Run([&](SkinDialog* dialog) {
     auto* list = List(dialog, GetParam().list);
-    while (list->currentText() != GetParam().entry) QTest::keyClick(list, Qt::Key_Right);
+    for (int step = 0; step < 50 && list->currentText() != GetParam().entry; ++step)
+      QTest::keyClick(list, Qt::Key_Right);
     ModalWatch preview(
         [&](QWidget* modal) {
           if (modal->objectName() != QLatin1String("skinnedPopupWindow")) return false;
