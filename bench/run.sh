@@ -19,6 +19,25 @@ if [ -x "$build/bench/call_popup_bench" ] && [ -x "$build/src/app/zelkova" ]; th
   xvfb-run -a -s "-screen 0 480x640x24" "$build/bench/call_popup_bench" "$build/src/app/zelkova" "$appdir" 50 1000
 fi
 
+if [ -x "$build/bench/calllog_bench" ]; then
+  echo "== calllog_bench (a 10,000-call GNOME Calls history on the shipped database; window offscreen)"
+  history=$(mktemp -d)
+  "$build/bench/calllog_bench" "$appdir" --history-out "$history/records.db" \
+    --benchmark_counters_tabular=true
+  python3 - "$build/tools/zelkova-lookup" "$appdir" "$history/records.db" <<'PY'
+import subprocess, sys, time
+lookup, appdir, history = sys.argv[1:4]
+def run():
+    start = time.perf_counter()
+    subprocess.run([lookup, '--appdir', appdir, '--history', history, '--call-log', 'all'],
+                   stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+best = min(run() for _ in range(5))
+print(f"zelkova-lookup --call-log all, 10,000 calls: {best * 1000:.0f} ms (best of 5)")
+PY
+  rm -rf "$history"
+fi
+
 echo "== zelkova-lookup streaming 1,000,000 numbers from standard input"
 numbers=$(mktemp)
 trap 'rm -f "$numbers"' EXIT

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "call_log_listing.h"
 #include "locdb/app_directory.h"
 #include "locdb/location_database.h"
 #include "locdb/number_punctuation.h"
@@ -25,6 +27,8 @@ struct Options {
   bool all = false;
   bool exact = false;
   bool withNumber = false;
+  std::optional<std::string> callLog;
+  std::string history;
   std::vector<std::string> numbers;
 };
 
@@ -55,6 +59,12 @@ const OptionRow OptionRows[] = {
      "print each number as given before its answer:\n"
      "NUMBER<TAB>ANSWER (with --all, NUMBER<TAB>LENGTH<TAB>TEXT)",
      [](Options& o, const char*) { o.withNumber = true; }},
+    {"--call-log", "FILTER",
+     "print the call log instead (all, missed, received or dialled):\n"
+     "NUMBER<TAB>END<TAB>DIRECTION AND PLACE<TAB>DURATION, newest first",
+     [](Options& o, const char* v) { o.callLog = v; }},
+    {"--history", "FILE", "the call history (default $XDG_DATA_HOME/calls/records.db)",
+     [](Options& o, const char* v) { o.history = v; }},
 };
 
 void PrintUsage(std::ostream& out) {
@@ -215,6 +225,13 @@ bool AnswerStandardInput(Answerer& answerer) {
 int main(int argc, char** argv) {
   Options o;
   if (int status = Parse(argc, argv, o); status != 0) return status < 0 ? 0 : status;
+  zelkova::CallLogFilter callLogFilter;
+  if (o.callLog &&
+      (!zelkova::ParseCallLogFilter(*o.callLog, callLogFilter) || !o.numbers.empty())) {
+    std::cerr
+        << "zelkova-lookup: --call-log takes all, missed, received or dialled, and no numbers\n";
+    return 2;
+  }
 
   std::string appDir = o.appDir;
   if (appDir.empty()) appDir = zelkova::GetAppDirectory();  // honours $ZELKOVA_HOME
@@ -229,6 +246,8 @@ int main(int argc, char** argv) {
     if (!db.loaded()) return 2;
     std::cerr << "zelkova-lookup: answering from " << o.user << " alone\n";
   }
+
+  if (o.callLog) return zelkova::PrintCallLog(callLogFilter, o.history, db, stdout, stderr);
 
   Answerer answerer(db, o);
   bool written = true;

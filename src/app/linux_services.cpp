@@ -36,6 +36,8 @@ ProgramServices LinuxServices::Services() {
       .foregroundCaption = foregroundCaption_,
       .notifications = notifications_,
       .vibrator = *vibrator_,
+      .callHistory = callHistory_,
+      .dialler = dialler_,
       .callHistoryExists = &platform::CallHistoryExists,
       .appDirectory = appDirectory_,
       .osMajorVersion = osMajorVersion_,

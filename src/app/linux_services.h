@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "app/program.h"
+#include "platform/linux/call_history_sqlite.h"
 #include "platform/linux/dbus_desktop_notifications.h"
+#include "platform/linux/desktop_dialler.h"
 #include "platform/linux/file_settings_store.h"
 #include "platform/linux/modem_manager_telephony.h"
 #include "platform/linux/system_tray_area.h"
@@ -26,6 +28,8 @@ class LinuxServices {
   platform::FileSettingsStore settingsStore_;
   platform::SystemTrayArea notificationArea_;
   platform::XdgAutostart autostart_;
+  platform::SqliteCallHistory callHistory_;
+  platform::DesktopDialler dialler_;
   platform::ModemManagerTelephony telephony_;
   platform::X11ForegroundCaption foregroundCaption_;
   platform::DBusDesktopNotifications notifications_;

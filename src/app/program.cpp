@@ -4,9 +4,11 @@
 #include <QFile>
 
 #include "app/dialog_commands.h"
+#include "calllog/call_log_window.h"
 #include "callmon/call_alerts.h"
 #include "callmon/call_monitor.h"
 #include "locdb/location_database.h"
+#include "resources/command_ids.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/tray_icon.h"
@@ -31,6 +33,11 @@ Program::Program(const ProgramServices& services)
       .appDirectory = services.appDirectory,
       .osMajorVersion = services.osMajorVersion,
       .callHistoryExists = services.callHistoryExists,
+  });
+  window_->SetCommandHandler(kCmdCallLog, [this] {
+    CallLogWindow callLog(*database_, services_.callHistory, services_.dialler, window_.get());
+    callLog.Run();
+    return true;
   });
   AddDialogCommands({
       .window = *window_,

@@ -15,6 +15,8 @@ class LocationDatabase;
 }
 namespace platform {
 class Autostart;
+class CallHistory;
+class Dialler;
 class DesktopNotifications;
 class ForegroundCaption;
 class NotificationArea;
@@ -41,6 +43,9 @@ struct ProgramServices {
   platform::ForegroundCaption& foregroundCaption;
   platform::DesktopNotifications& notifications;
   platform::Vibrator& vibrator;
+  // The phone's call history, and the dialling the call log offers.
+  platform::CallHistory& callHistory;
+  platform::Dialler& dialler;
   // Whether a call history exists to be shown.
   std::function<bool()> callHistoryExists;
   // Where the databases, "user.dat" and skins/ are; ends with '/'.

@@ -11,7 +11,9 @@
 
 #include "locdb/database_source.h"
 #include "platform/fake/fake_autostart.h"
+#include "platform/fake/fake_call_history.h"
 #include "platform/fake/fake_desktop_notifications.h"
+#include "platform/fake/fake_dialler.h"
 #include "platform/fake/fake_foreground_caption.h"
 #include "platform/fake/fake_notification_area.h"
 #include "platform/fake/fake_settings_store.h"
@@ -47,6 +49,8 @@ class ProgramTest : public ::testing::Test {
         .foregroundCaption = caption_,
         .notifications = notifications_,
         .vibrator = vibrator_,
+        .callHistory = callHistory_,
+        .dialler = dialler_,
         .callHistoryExists = [] { return false; },
         .appDirectory = appDirectory_,
         .osMajorVersion = 6,
@@ -65,6 +69,8 @@ class ProgramTest : public ::testing::Test {
   platform::FakeSettingsStore store_;
   platform::FakeNotificationArea tray_;
   platform::FakeAutostart autostart_;
+  platform::FakeCallHistory callHistory_;
+  platform::FakeDialler dialler_;
   platform::FakeTelephony telephony_;
   platform::FakeForegroundCaption caption_;
   platform::FakeDesktopNotifications notifications_;

@@ -1,0 +1,295 @@
+#include "calllog/call_log_window.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "calllog/call_log_delegate.h"
+#include "calllog/call_log_model.h"
+#include "platform/call_history.h"
+#include "platform/dialler.h"
+#include "resources/command_ids.h"
+#include "resources/string_table.h"
+#include "shell/full_screen.h"
+
+namespace zelkova {
+
+namespace {
+
+constexpr int kCallLogDialogId = 131;
+
+// A phone's full-screen client area (QVGA without caption); a desktop
+// window starts so.
+constexpr int kNaturalWidth = 240;
+constexpr int kNaturalHeight = 268;
+
+// The "筛选" popup, in order; 0 is a separator.
+constexpr int kFilterMenuCommands[] = {kCmdDial,         kCmdShowNumber,   0,
+                                       kCmdFilterAll,    kCmdFilterMissed, kCmdFilterReceived,
+                                       kCmdFilterDialled};
+
+// GNOME Calls writes in bursts (a row, then its answer and end stamps); one
+// reread after the burst is enough.
+constexpr int kRereadDelayMs = 100;
+
+struct FilterCommand {
+  int command;
+  CallLogFilter filter;
+};
+constexpr FilterCommand kFilters[] = {
+    {kCmdFilterAll, {0, true}},
+    {kCmdFilterMissed, {platform::kCallMissed, false}},
+    {kCmdFilterReceived, {platform::kCallReceived, false}},
+    {kCmdFilterDialled, {platform::kCallDialled, false}},
+};
+
+}  // namespace
+
+CallLogWindow::CallLogWindow(const locdb::LocationDatabase& database,
+                             platform::CallHistory& history, platform::Dialler& dialler,
+                             QWidget* parent)
+    : QDialog(parent),
+      database_(database),
+      history_(history),
+      dialler_(dialler),
+      list_(new QListView(this)),
+      model_(new CallLogModel(this)),
+      delegate_(new CallLogDelegate(showNumber_, this)) {
+  setObjectName(QStringLiteral("callLogWindow"));
+  setWindowTitle(DialogText(kCallLogDialogId, 0).toString());
+  setModal(true);
+
+  list_->setObjectName(QStringLiteral("callLogList"));
+  list_->setModel(model_);
+  list_->setItemDelegate(delegate_);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Every row has the same height: long histories lay out at once.
+  list_->setUniformItemSizes(true);
+
+  reread_ = new QTimer(this);
+  reread_->setSingleShot(true);
+  reread_->setInterval(kRereadDelayMs);
+  connect(reread_, &QTimer::timeout, this, &CallLogWindow::OnHistoryChanged);
+}
+
+CallLogWindow::~CallLogWindow() = default;
+
+int CallLogWindow::Run() {
+  OnInitDialog();
+  return exec();
+}
+
+void CallLogWindow::OnInitDialog() {
+  if (initialised_) return;
+  initialised_ = true;
+  CreateMenuBar();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* listArea = new QVBoxLayout;
+  listArea->setContentsMargins(1, 1, 1, 1);
+  listArea->addWidget(list_);
+  layout->addLayout(listArea, 1);
+  layout->addWidget(menuBar_);
+  list_->setFont(font());
+
+  resize(kNaturalWidth, kNaturalHeight + menuBar_->sizeHint().height());
+  InitDialogFullScreen(this);
+
+  Reload(0, true);
+  Mark(kCmdFilterAll);
+  Watch();
+  list_->setFocus();
+}
+
+void CallLogWindow::CreateMenuBar() {
+  menuBar_ = new QWidget(this);
+  menuBar_->setObjectName(QStringLiteral("softKeyBar"));
+  auto* left = new QPushButton(LoadResString(kStrCallLogClose), menuBar_);
+  left->setObjectName(QStringLiteral("softKeyLeft"));
+  left->setShortcut(Qt::Key_F1);
+  left->setFocusPolicy(Qt::NoFocus);
+  left->setAutoDefault(false);
+  connect(left, &QPushButton::clicked, this, [this] { OnCommand(kCmdCallLogClose); });
+
+  auto* right = new QPushButton(LoadResString(kStrCallLogFilter), menuBar_);
+  right->setObjectName(QStringLiteral("softKeyRight"));
+  right->setShortcut(Qt::Key_F2);
+  right->setFocusPolicy(Qt::NoFocus);
+  right->setAutoDefault(false);
+  filterMenu_ = new QMenu(right);
+  filterMenu_->setObjectName(QStringLiteral("callLogMenu"));
+  filterGroup_ = new QActionGroup(filterMenu_);
+  filterGroup_->setExclusive(true);
+  for (int command : kFilterMenuCommands) {
+    if (command == 0) {
+      filterMenu_->addSeparator();
+      continue;
+    }
+    QAction* action = filterMenu_->addAction(MenuText(command).toString());
+    action->setData(command);
+    action->setObjectName(QStringLiteral("command%1").arg(command));
+    if (command == kCmdShowNumber) action->setCheckable(true);
+    if (command >= kCmdFilterAll && command <= kCmdFilterDialled) {
+      action->setCheckable(true);
+      filterGroup_->addAction(action);
+    }
+    connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+  }
+  connect(filterMenu_, &QMenu::aboutToShow, this, &CallLogWindow::OnInitMenuPopup);
+  right->setMenu(filterMenu_);
+
+  auto* layout = new QHBoxLayout(menuBar_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(left, 1);
+  layout->addWidget(right, 1);
+}
+
+void CallLogWindow::OnInitMenuPopup() {
+  for (QAction* action : filterMenu_->actions()) {
+    if (action->data().toInt() == kCmdShowNumber) action->setChecked(showNumber_);
+  }
+}
+
+void CallLogWindow::Mark(int command) {
+  for (QAction* action : filterGroup_->actions()) {
+    if (action->data().toInt() == command) action->setChecked(true);
+  }
+}
+
+int CallLogWindow::MarkedFilter() const {
+  const QAction* checked = filterGroup_ ? filterGroup_->checkedAction() : nullptr;
+  return checked ? checked->data().toInt() : 0;
+}
+
+bool CallLogWindow::OnCommand(int command) {
+  for (const FilterCommand& f : kFilters) {
+    if (f.command != command) continue;
+    filter_ = f.filter;
+    Reload(f.filter.direction, f.filter.all);
+    // The mark follows the choice even when the history could not be read.
+    Mark(command);
+    return true;
+  }
+  switch (command) {
+    case kCmdOk:
+    case kCmdCancel:
+    case kCmdCallLogClose:
+      Close();
+      return true;
+    case kCmdDial:
+      Dial();
+      return true;
+    case kCmdShowNumber:
+      showNumber_ = !showNumber_;
+      list_->viewport()->update();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CallLogWindow::Reload(int direction, bool all) {
+  std::vector<CallLogRow> rows;
+  if (!ReadCallLog(history_, database_, {direction, all}, rows)) return;
+  model_->ReplaceRows(std::move(rows));
+  if (model_->rowCount() > 0) SelectRow(0);
+}
+
+void CallLogWindow::SelectRow(int row) {
+  const QModelIndex index = model_->index(row, 0);
+  list_->setCurrentIndex(index);
+  list_->scrollTo(index);
+}
+
+void CallLogWindow::Dial() {
+  const QModelIndexList selected = list_->selectionModel()->selectedIndexes();
+  const CallLogRow* row = selected.isEmpty() ? nullptr : model_->Row(selected.first());
+  // A call without a number (withheld) has nothing to dial.
+  if (!row || row->record.number.empty()) return;
+  dialler_.Dial(QString::fromStdU16String(row->record.number));
+}
+
+void CallLogWindow::Close() {
+  closing_ = true;
+  model_->ReplaceRows({});
+  done(1);
+}
+
+void CallLogWindow::PostCommand(int command) {
+  QMetaObject::invokeMethod(
+      this, [this, command] { OnCommand(command); }, Qt::QueuedConnection);
+}
+
+void CallLogWindow::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_F3:  // Talk
+      PostCommand(kCmdDial);
+      event->accept();
+      return;
+    case Qt::Key_Escape:  // Back does nothing here
+      event->accept();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+void CallLogWindow::closeEvent(QCloseEvent* event) {
+  // The window manager's close button closes as "关闭" does; closing
+  // through done() lands here once more.
+  if (!closing_) Close();
+  event->accept();
+}
+
+void CallLogWindow::Watch() {
+  const QString path = QFile::decodeName(QByteArray::fromStdString(history_.FilePath()));
+  if (path.isEmpty()) return;
+  if (!watcher_) {
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] {
+      Watch();
+      reread_->start();
+    });
+    // The write-ahead log comes and goes with GNOME Calls; a file that
+    // appears has news in it.
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+      const int before = watcher_->files().size();
+      Watch();
+      if (watcher_->files().size() > before) reread_->start();
+    });
+  }
+  const QString directory = QFileInfo(path).absolutePath();
+  if (!watcher_->directories().contains(directory)) watcher_->addPath(directory);
+  for (const QString& file : {path, path + QStringLiteral("-wal")}) {
+    if (!watcher_->files().contains(file) && QFileInfo(file).isFile()) watcher_->addPath(file);
+  }
+}
+
+void CallLogWindow::OnHistoryChanged() {
+  const CallLogRow* current = model_->Row(list_->currentIndex());
+  const bool hadCurrent = current != nullptr;
+  const qint64 currentId = hadCurrent ? current->historyId : 0;
+  std::vector<CallLogRow> rows;
+  if (!ReadCallLog(history_, database_, filter_, rows)) return;
+  model_->ReplaceRows(std::move(rows));
+  if (model_->rowCount() == 0) return;
+  const int row = hadCurrent ? model_->FindHistoryId(currentId) : -1;
+  SelectRow(row >= 0 ? row : 0);
+}
+
+}  // namespace zelkova

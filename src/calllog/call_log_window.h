@@ -1,0 +1,91 @@
+// The call log window: the device's call history, two lines per call on a
+// background coloured by direction, filtered by direction from the "筛选"
+// soft key, and the Talk key or "呼叫" dials the selected number. It follows
+// the history while it is open.
+#pragma once
+
+#include <QDialog>
+
+#include "calllog/call_log_rows.h"
+
+class QActionGroup;
+class QFileSystemWatcher;
+class QListView;
+class QMenu;
+class QTimer;
+
+namespace zelkova {
+
+namespace platform {
+class CallHistory;
+class Dialler;
+}  // namespace platform
+
+class CallLogDelegate;
+class CallLogModel;
+
+class CallLogWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // Everything given must outlive the window.
+  CallLogWindow(const locdb::LocationDatabase& database, platform::CallHistory& history,
+                platform::Dialler& dialler, QWidget* parent = nullptr);
+  ~CallLogWindow() override;
+
+  // Sets the window up and runs it modally over its parent; returns when it
+  // has been closed (result 1).
+  int Run();
+
+  // Sets the window up: soft keys, the list, every call read, "全部"
+  // marked. Run does this first; tests call it and show the window.
+  void OnInitDialog();
+  // Reads the history again with this filter; the rows stay as they were
+  // when it cannot be read.
+  void Reload(int direction, bool all);
+  // Dials the selected row's number as it was logged.
+  void Dial();
+  // A soft-key or menu command; false for a command of no meaning here.
+  bool OnCommand(int command);
+
+  // The parts, for tests.
+  QListView* List() const { return list_; }
+  CallLogModel* Model() const { return model_; }
+  QMenu* FilterMenu() const { return filterMenu_; }
+  bool ShowNumber() const { return showNumber_; }
+  // The filter command that carries the radio mark.
+  int MarkedFilter() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateMenuBar();
+  void Mark(int command);
+  void OnInitMenuPopup();
+  void Close();
+  void PostCommand(int command);
+  // Watches the history file (and its write-ahead log once it exists).
+  void Watch();
+  void OnHistoryChanged();
+  void SelectRow(int row);
+
+  const locdb::LocationDatabase& database_;
+  platform::CallHistory& history_;
+  platform::Dialler& dialler_;
+  bool showNumber_ = false;
+  bool initialised_ = false;
+  bool closing_ = false;
+  // The filter last chosen; a change in the history rereads with it.
+  CallLogFilter filter_;
+  QListView* const list_;
+  CallLogModel* const model_;
+  CallLogDelegate* const delegate_;
+  QWidget* menuBar_ = nullptr;
+  QMenu* filterMenu_ = nullptr;
+  QActionGroup* filterGroup_ = nullptr;
+  QFileSystemWatcher* watcher_ = nullptr;
+  QTimer* reread_ = nullptr;
+};
+
+}  // namespace zelkova

@@ -1,0 +1,102 @@
+// A call log window over a small compiled database, a history held in
+// memory and a dialler that only records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QListView>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "../locdb/fixture.h"
+#include "calllog/call_log_model.h"
+#include "calllog/call_log_window.h"
+#include "platform/fake/fake_call_history.h"
+#include "platform/fake/fake_dialler.h"
+
+namespace zelkova::testing {
+
+inline constexpr char kCallLogDatabase[] =
+    ";Call log test database\n"
+    "[content]\n"
+    "010:11:北京\n"
+    "0512:12:江苏苏州\n"
+    "138:11:移动\n";
+
+inline constexpr std::int64_t kSecond = 1000000;
+inline constexpr std::int64_t kMay1 = 1714521600LL * kSecond;  // 2024-05-01T00:00:00Z
+
+inline platform::CallHistoryEntry Call(std::int64_t id, int direction, std::u16string number,
+                                       int startMinute, int seconds, std::u16string name = {},
+                                       std::u16string nameType = {}) {
+  platform::CallHistoryEntry e;
+  e.id = id;
+  e.direction = direction;
+  e.number = std::move(number);
+  e.startUtc = kMay1 + startMinute * 60 * kSecond;
+  e.endUtc = e.startUtc + seconds * kSecond;
+  e.name = std::move(name);
+  e.nameType = std::move(nameType);
+  return e;
+}
+
+// Newest first, two calls of each direction.
+inline std::vector<platform::CallHistoryEntry> SixCalls() {
+  return {
+      Call(6, 2, u"0512 6666 7777", 600, 3900),
+      Call(5, 0, u"", 500, 0),
+      Call(4, 1, u"13800138000", 400, 3600, u"张三", u"M"),
+      Call(3, 2, u"075512345678", 300, 3599),
+      Call(2, 1, u"(010) 1234-5678", 200, 7 * 60 + 10),
+      Call(1, 0, u"13912345678", 100, 0),
+  };
+}
+
+// Runs the event loop until `done` holds or five seconds have passed;
+// returns whether it holds.
+inline bool WaitUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(5000);
+  while (!done() && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  return done();
+}
+
+class CallLogWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db.Load(kCallLogDatabase);
+    ASSERT_TRUE(db.db.loaded());
+  }
+  void TearDown() override {
+    window.reset();
+    QApplication::processEvents();
+  }
+  // Builds the window over `h` (the fake history unless given) and shows it
+  // as it is when its dialog has been initialised.
+  void Open(platform::CallHistory* h = nullptr) {
+    window = std::make_unique<CallLogWindow>(db.db, h ? *h : history, dialler);
+    window->OnInitDialog();
+    window->show();
+    // The soft keys' F1 and F2 reach only the active window.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  CallLogModel& Model() { return *window->Model(); }
+  int CurrentRow() { return window->List()->currentIndex().row(); }
+  std::vector<std::int64_t> Ids() {
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < Model().rowCount(); ++i) ids.push_back(Model().Row(i)->historyId);
+    return ids;
+  }
+
+  locdb::testing::Loaded db;
+  platform::FakeCallHistory history{SixCalls()};
+  platform::FakeDialler dialler;
+  std::unique_ptr<CallLogWindow> window;
+};
+
+}  // namespace zelkova::testing
