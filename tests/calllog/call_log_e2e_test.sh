@@ -85,14 +85,21 @@ wait_for() {
 main_window() { xdotool search --onlyvisible --name '^Zelkova$'; }
 call_log() { xdotool search --onlyvisible --name '^通话记录$'; }
 no_call_log() { ! call_log; }
-# Pixels of one colour in the call log window.
+# Pixels of one colour in the call log window; fails unless it gets a count.
 count_colour() {
-  local id
+  local id n
   id=$(call_log | head -n1)
-  import -window "$id" "$tmp/shot.png"
-  convert "$tmp/shot.png" -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:mean*w*h]' info:
+  [ -n "$id" ] || return 1
+  import -window "$id" "$tmp/shot.png" || return 1
+  n=$(convert "$tmp/shot.png" -fill black +opaque "$1" -fill white -opaque "$1" \
+    -format '%[fx:round(mean*w*h)]' info:) || return 1
+  [[ $n =~ ^[0-9]+$ ]] || return 1
+  echo "$n"
 }
-has_colour() { [ "$(count_colour "$1" | cut -d. -f1)" -gt 0 ]; }
+has_colour() {
+  local n
+  n=$(count_colour "$1") && [ "$n" -gt 0 ]
+}
 
 "$zelkova" >"$tmp/app.log" 2>&1 &
 app_pid=$!
@@ -108,8 +115,9 @@ wait_for has_colour '#FFFF7A' || fail "no received call on light yellow"
 import -window root "$artefacts/call-log.png"
 echo "screenshot: $artefacts/call-log.png"
 # The newest call, dialled, is selected: drawn in the highlight colours, not light blue.
-has_colour '#B4C8FA' && fail "the selected dialled call is not highlighted"
-yellow_before=$(count_colour '#FFFF7A' | cut -d. -f1)
+blue=$(count_colour '#B4C8FA') || fail "cannot count the window's pixels"
+[ "$blue" = 0 ] || fail "the selected dialled call is not highlighted"
+yellow_before=$(count_colour '#FFFF7A') || fail "cannot count the window's pixels"
 
 # GNOME Calls records an answered call while the window is open.
 python3 - "$history" <<'PY'
@@ -121,7 +129,10 @@ db.execute("INSERT INTO calls (target, inbound, start, answered, \"end\", protoc
 db.commit()
 db.close()
 PY
-grew() { [ "$(count_colour '#FFFF7A' | cut -d. -f1)" -gt "$yellow_before" ]; }
+grew() {
+  local n
+  n=$(count_colour '#FFFF7A') && [ "$n" -gt "$yellow_before" ]
+}
 wait_for grew || fail "the new call did not appear"
 import -window root "$artefacts/call-log-grown.png"
 
