@@ -84,6 +84,7 @@ bool ReadCallLog(platform::CallHistory& history, const locdb::LocationDatabase& 
   if (!history.Read(entries, why)) return false;
 
   std::vector<CallLogRow> made;
+  made.reserve(filter.all ? entries.size() : entries.size() / 2);
   std::u16string stripped, place;
   for (const platform::CallHistoryEntry& entry : entries) {
     if (!filter.all && entry.direction != filter.direction) continue;

@@ -21,6 +21,7 @@ namespace {
 // this text.
 constexpr const char* kQuery =
     "SELECT id, target, inbound, start, answered, \"end\" FROM calls WHERE start IS NOT NULL";
+constexpr const char* kCount = "SELECT count(*) FROM calls";
 
 struct CloseDatabase {
   void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -146,6 +147,14 @@ bool SqliteCallHistory::Read(std::vector<CallHistoryEntry>& entries, std::string
   sqlite3_stmt* s = statement.get();
 
   std::vector<CallHistoryEntry> read;
+  // Room for every row at once: a long history is not copied as it grows.
+  sqlite3_stmt* counting = nullptr;
+  if (sqlite3_prepare_v2(db.get(), kCount, -1, &counting, nullptr) == SQLITE_OK &&
+      sqlite3_step(counting) == SQLITE_ROW) {
+    read.reserve(
+        static_cast<std::size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(counting, 0))));
+  }
+  sqlite3_finalize(counting);
   for (;;) {
     const int step = sqlite3_step(s);
     if (step == SQLITE_DONE) break;
