@@ -145,16 +145,21 @@ bool SqliteCallHistory::Read(std::vector<CallHistoryEntry>& entries, std::string
   }
   const std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(rawStatement);
   sqlite3_stmt* s = statement.get();
+  sqlite3_stmt* rawCount = nullptr;
+  if (sqlite3_prepare_v2(db.get(), kCount, -1, &rawCount, nullptr) != SQLITE_OK) {
+    return fail(sqlite3_errmsg(db.get()));
+  }
+  const std::unique_ptr<sqlite3_stmt, FinalizeStatement> count(rawCount);
 
+  // One snapshot for the count and the rows, taken once GNOME Calls lets go.
+  if (sqlite3_exec(db.get(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_step(count.get()) != SQLITE_ROW) {
+    return fail(sqlite3_errmsg(db.get()));
+  }
   std::vector<CallHistoryEntry> read;
   // Room for every row at once: a long history is not copied as it grows.
-  sqlite3_stmt* counting = nullptr;
-  if (sqlite3_prepare_v2(db.get(), kCount, -1, &counting, nullptr) == SQLITE_OK &&
-      sqlite3_step(counting) == SQLITE_ROW) {
-    read.reserve(
-        static_cast<std::size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(counting, 0))));
-  }
-  sqlite3_finalize(counting);
+  read.reserve(
+      static_cast<std::size_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(count.get(), 0))));
   for (;;) {
     const int step = sqlite3_step(s);
     if (step == SQLITE_DONE) break;
@@ -171,6 +176,7 @@ bool SqliteCallHistory::Read(std::vector<CallHistoryEntry>& entries, std::string
     e.startUtc = *start;
     e.endUtc = end ? *end : answered ? *answered : *start;
   }
+  sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr);
   // Newest first, as GNOME Calls lists them.
   std::sort(read.begin(), read.end(), [](const CallHistoryEntry& a, const CallHistoryEntry& b) {
     return a.startUtc != b.startUtc ? a.startUtc > b.startUtc : a.id > b.id;
