@@ -48,7 +48,8 @@ void LocationDatabase::Reset() {
   provinceNames_.emplace_back();
 }
 
-bool LocationDatabase::LoadFile(const std::string& path, bool plain) {
+bool LocationDatabase::LoadFile(const std::string& path, FileKind kind) {
+  const bool plain = kind == FileKind::Plain;
   // One scrambled file at a time: every described entry points into it.
   if (!plain && databaseFile_) return false;
   std::optional<ReadOnlyFile> file = ReadOnlyFile::Open(path);
@@ -73,7 +74,7 @@ void LocationDatabase::LoadPlain(ReadOnlyFile& file) {
     // A read error ends the load with what was read so far.
     if (!line) break;
     if (!line->empty() && (line->front() == u';' || line->front() == u'[')) continue;
-    ParseLine(*line, Section::Content, true, 0);
+    ParseLine(*line, Section::Content, FileKind::Plain, 0);
   }
 }
 
@@ -92,11 +93,11 @@ void LocationDatabase::LoadScrambled(const ReadOnlyFile& file) {
       if (std::optional<Section> header = SectionHeader(line)) section = *header;
       continue;
     }
-    ParseLine(line, section, false, lineOffset);
+    ParseLine(line, section, FileKind::Scrambled, lineOffset);
   }
 }
 
-void LocationDatabase::ParseLine(std::u16string_view line, Section section, bool plain,
+void LocationDatabase::ParseLine(std::u16string_view line, Section section, FileKind kind,
                                  std::int64_t lineOffset) {
   auto appendName = [&](std::vector<std::optional<std::u16string>>& table) {
     // Index 0 is the empty slot, also when a caller forgot Reset().
@@ -128,7 +129,7 @@ void LocationDatabase::ParseLine(std::u16string_view line, Section section, bool
   if (total) entry.totalLength = Low8(ParseDecimal(total->text));
 
   if (section == Section::Content) {
-    if (plain) {
+    if (kind == FileKind::Plain) {
       entry.kind = EntryKind::InlineText;
       if (std::optional<Field> d = total ? fields.Next() : std::nullopt) {
         entry.description = std::u16string(d->text);
@@ -215,8 +216,8 @@ bool ReloadDatabase(LocationDatabase& db, const std::string& userFilePath,
                     const std::string& databasePath) {
   db.Clear();
   db.Reset();
-  db.LoadFile(userFilePath, true);
-  return db.LoadFile(databasePath, false);
+  db.LoadFile(userFilePath, FileKind::Plain);
+  return db.LoadFile(databasePath, FileKind::Scrambled);
 }
 
 }  // namespace zelkova::locdb

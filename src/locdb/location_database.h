@@ -29,6 +29,10 @@ inline constexpr int IndexSize = 20;
 
 enum class EntryKind : std::int32_t { RecordFile = 0, InlineText = 1, FileText = 2 };
 
+// The user's own file is plain text; a shipped database is scrambled. The
+// file does not say which it is: the caller does.
+enum class FileKind { Plain, Scrambled };
+
 struct LocationEntry {
   std::u16string start;
   std::optional<std::u16string> end;  // set for a range "start-end"
@@ -87,13 +91,12 @@ class LocationDatabase {
   LocationDatabase(const LocationDatabase&) = delete;
   LocationDatabase& operator=(const LocationDatabase&) = delete;
 
-  // Loads one file into the index, adding to what is there. `plain` is true
-  // for the user's file and false for a scrambled database. Only one
+  // Loads one file into the index, adding to what is there. Only one
   // scrambled file may be loaded between two Clear() calls; a second one is
   // refused (false).
-  bool LoadFile(const std::string& path, bool plain);
+  bool LoadFile(const std::string& path, FileKind kind);
   // Turns one line into a name or an entry.
-  void ParseLine(std::u16string_view line, Section section, bool plain, std::int64_t lineOffset);
+  void ParseLine(std::u16string_view line, Section section, FileKind kind, std::int64_t lineOffset);
   void Clear();
   void Reset();
 

@@ -46,7 +46,7 @@ struct Rig {
       file.write(reinterpret_cast<const char*>(lines.utf16()), lines.size() * 2);
       file.close();
     }
-    EXPECT_TRUE(database.LoadFile(QFile::encodeName(path).toStdString(), true));
+    EXPECT_TRUE(database.LoadFile(QFile::encodeName(path).toStdString(), locdb::FileKind::Plain));
     monitor = std::make_unique<CallMonitor>(CallMonitorParts{
         .settings = settings,
         .database = database,

@@ -26,13 +26,13 @@ TEST(LoadFile, RefusesFilesWithoutByteOrderMarkAndKeepsState) {
                         {"big-endian", "\xFE\xFF\0000"},
                         {"one byte", "\xFF"}};
   for (const Case& c : cases) {
-    for (bool plain : {true, false}) {
-      EXPECT_FALSE(db.LoadFile(dir.Write(c.name, c.bytes), plain)) << c.name;
+    for (FileKind kind : {FileKind::Plain, FileKind::Scrambled}) {
+      EXPECT_FALSE(db.LoadFile(dir.Write(c.name, c.bytes), kind)) << c.name;
       EXPECT_FALSE(db.loaded()) << c.name;
     }
   }
-  EXPECT_FALSE(db.LoadFile(dir / "missing.dat", true));
-  EXPECT_FALSE(db.LoadFile(dir.path(), true)) << "a directory is not a database";
+  EXPECT_FALSE(db.LoadFile(dir / "missing.dat", FileKind::Plain));
+  EXPECT_FALSE(db.LoadFile(dir.path(), FileKind::Plain)) << "a directory is not a database";
   EXPECT_TRUE(db.entries().empty());
 }
 
@@ -40,7 +40,7 @@ TEST(LoadFile, MarkOnlyFileLoadsEmpty) {
   TempDir dir;
   LocationDatabase db(dir.path());
   db.Reset();
-  EXPECT_TRUE(db.LoadFile(dir.Write("u.dat", "\xFF\xFE"), true));
+  EXPECT_TRUE(db.LoadFile(dir.Write("u.dat", "\xFF\xFE"), FileKind::Plain));
   EXPECT_TRUE(db.loaded());
   EXPECT_TRUE(db.entries().empty());
 }
@@ -82,9 +82,10 @@ TEST_P(EntryLine, ParsesFieldsAndAnswers) {
   LocationDatabase db(dir.path());
   db.Reset();
   if (c.plain) {
-    ASSERT_TRUE(db.LoadFile(dir.Write("user.dat", PlainFile(U(c.line))), true));
+    ASSERT_TRUE(db.LoadFile(dir.Write("user.dat", PlainFile(U(c.line))), FileKind::Plain));
   } else {
-    ASSERT_TRUE(db.LoadFile(dir.Write("86.dat", EncodeDatabase({u";t", U(c.line)}, false)), false));
+    ASSERT_TRUE(db.LoadFile(dir.Write("86.dat", EncodeDatabase({u";t", U(c.line)}, false)),
+                            FileKind::Scrambled));
   }
   ASSERT_EQ(db.entries().size(), 1u);
   const LocationEntry& e = db.entries()[0];
@@ -129,7 +130,7 @@ TEST(LoadFile, PlainCarriageReturnInScrambledLineIsKeptChanged) {
   bytes += '\0';
   LocationDatabase db(dir.path());
   db.Reset();
-  ASSERT_TRUE(db.LoadFile(dir.Write("86.dat", bytes), false));
+  ASSERT_TRUE(db.LoadFile(dir.Write("86.dat", bytes), FileKind::Scrambled));
   EXPECT_EQ(db.LookupFirst(u"0755"), std::u16string(u"x") + char16_t(u'\r' ^ ScrambleKey));
 }
 
@@ -149,7 +150,7 @@ TEST(LoadFile, LongLinesAreCutIntoReads) {
   ASSERT_EQ(line.size(), 3000u);
   LocationDatabase db(dir.path());
   db.Reset();
-  ASSERT_TRUE(db.LoadFile(dir.Write("user.dat", PlainFile(line)), true));
+  ASSERT_TRUE(db.LoadFile(dir.Write("user.dat", PlainFile(line)), FileKind::Plain));
   ASSERT_EQ(db.entries().size(), 2u);
   EXPECT_EQ(db.entries()[0].description->size(), 2040u);
   EXPECT_EQ(S(db.entries()[1].start), "1234");
@@ -162,7 +163,7 @@ TEST(LoadFile, TruncatedFileEndsWithLoneByteUnit) {
   bytes.pop_back();  // the last unit is torn: only 'b's low byte remains
   LocationDatabase db(dir.path());
   db.Reset();
-  ASSERT_TRUE(db.LoadFile(dir.Write("user.dat", bytes), true));
+  ASSERT_TRUE(db.LoadFile(dir.Write("user.dat", bytes), FileKind::Plain));
   EXPECT_EQ(db.LookupFirst(u"0755"), u"ab");
 }
 
@@ -172,8 +173,8 @@ TEST(LoadFile, SecondScrambledFileIsRefusedUntilClear) {
   const std::string b = dir.Write("b.dat", Compile(";b\n020:11:乙\n"));
   LocationDatabase db(dir.path());
   db.Reset();
-  ASSERT_TRUE(db.LoadFile(a, false));
-  EXPECT_FALSE(db.LoadFile(b, false));
+  ASSERT_TRUE(db.LoadFile(a, FileKind::Scrambled));
+  EXPECT_FALSE(db.LoadFile(b, FileKind::Scrambled));
   EXPECT_EQ(db.LookupFirst(u"010"), u"甲");
   ASSERT_TRUE(ReloadDatabase(db, dir / "user.dat", b));
   EXPECT_EQ(db.LookupFirst(u"020"), u"乙");

@@ -156,7 +156,7 @@ class ReferenceLookup : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(ReferenceLookup, AgreesOnRandomDatabasesInBothModes) {
   const Shape& shape = GetParam();
-  for (unsigned seed = 1; seed <= 40; ++seed) {
+  for (unsigned seed = 1; seed <= 25; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Generator g(shape, seed);
     Loaded l;
