@@ -54,3 +54,12 @@ def run(args, stdin):
 elapsed = min(run([], numbers) for _ in range(3))
 print(f"zelkova-lookup: {1_000_000 / elapsed:,.0f} numbers/s ({elapsed:.2f} s for 1,000,000)")
 PY
+
+# The same 100,000 numbers of every kind on every run: a change that keeps
+# the answers keeps these checksums.
+echo "== answers to 100,000 mixed numbers (bench/mixed_numbers.py), md5 of first and all matches"
+python3 "$root/bench/mixed_numbers.py" 100000 > "$numbers"
+for mode in "" --all; do
+  "$build/tools/zelkova-lookup" --appdir "$appdir" --user /dev/null $mode < "$numbers" | md5sum |
+    sed "s/ .*/ ${mode:-first}/"
+done
