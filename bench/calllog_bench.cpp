@@ -1,6 +1,7 @@
 // The call log over a 10,000-call GNOME Calls history and the shipped
 // database: reading the file, making the rows, and the whole way from the
-// command to a window that has painted its rows (offscreen).
+// command to a window that has painted its rows (offscreen, and on a real
+// display when QT_QPA_PLATFORM names one).
 //   calllog_bench APPDIR [--history-out FILE] [benchmark options]
 // APPDIR holds 86.dat (the build tree's appdir). --history-out also leaves
 // the generated history at FILE, for timing `zelkova-lookup --call-log`.
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QListView>
 #include <QPixmap>
+#include <QTest>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -148,6 +150,24 @@ void BM_CommandToRowsShown(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandToRowsShown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same on a real display (QT_QPA_PLATFORM=xcb under Xvfb): until the
+// server has exposed the window and its rows are painted into it.
+void BM_CommandToRowsExposed(benchmark::State& state) {
+  platform::SqliteCallHistory history(gHistory);
+  platform::FakeDialler dialler;
+  for (auto _ : state) {
+    CallLogWindow window(*gDatabase, history, dialler);
+    window.OnInitDialog();
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 5000)) state.SkipWithError("never exposed");
+    QApplication::processEvents();
+    state.PauseTiming();
+    window.hide();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
 void QuietPlatformNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (message.startsWith(QLatin1String("This plugin does not support"))) return;
   if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -189,6 +209,11 @@ int main(int argc, char** argv) {
   if (!WriteHistory(gHistory)) {
     std::fprintf(stderr, "calllog_bench: cannot write %s\n", gHistory.c_str());
     return 2;
+  }
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    benchmark::RegisterBenchmark("BM_CommandToRowsExposed", BM_CommandToRowsExposed)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

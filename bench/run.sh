@@ -20,9 +20,10 @@ if [ -x "$build/bench/call_popup_bench" ] && [ -x "$build/src/app/zelkova" ]; th
 fi
 
 if [ -x "$build/bench/calllog_bench" ]; then
-  echo "== calllog_bench (a 10,000-call GNOME Calls history on the shipped database; window offscreen)"
+  echo "== calllog_bench (a 10,000-call GNOME Calls history on the shipped database; its own Xvfb)"
   history=$(mktemp -d)
-  "$build/bench/calllog_bench" "$appdir" --history-out "$history/records.db" \
+  xvfb-run -a -s "-screen 0 480x640x24" env QT_QPA_PLATFORM=xcb \
+    "$build/bench/calllog_bench" "$appdir" --history-out "$history/records.db" \
     --benchmark_counters_tabular=true
   python3 - "$build/tools/zelkova-lookup" "$appdir" "$history/records.db" <<'PY'
 import subprocess, sys, time
