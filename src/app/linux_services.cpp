@@ -32,6 +32,7 @@ ProgramServices LinuxServices::Services() {
       .settingsStore = settingsStore_,
       .notificationArea = notificationArea_,
       .autostart = autostart_,
+      .hotkeys = hotkeys_,
       .telephony = telephony_,
       .foregroundCaption = foregroundCaption_,
       .notifications = notifications_,

@@ -12,6 +12,7 @@
 #include "platform/linux/modem_manager_telephony.h"
 #include "platform/linux/system_tray_area.h"
 #include "platform/linux/x11_foreground_caption.h"
+#include "platform/linux/x11_hotkeys.h"
 #include "platform/linux/xdg_autostart.h"
 #include "platform/vibration.h"
 
@@ -28,6 +29,7 @@ class LinuxServices {
   platform::FileSettingsStore settingsStore_;
   platform::SystemTrayArea notificationArea_;
   platform::XdgAutostart autostart_;
+  platform::X11Hotkeys hotkeys_;
   platform::SqliteCallHistory callHistory_;
   platform::DesktopDialler dialler_;
   platform::ModemManagerTelephony telephony_;

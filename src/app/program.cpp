@@ -7,6 +7,8 @@
 #include "calllog/call_log_window.h"
 #include "callmon/call_alerts.h"
 #include "callmon/call_monitor.h"
+#include "dialogs/hotkey_dialog.h"
+#include "dialogs/hotkey_dispatch.h"
 #include "locdb/location_database.h"
 #include "resources/command_ids.h"
 #include "shell/main_window.h"
@@ -60,6 +62,12 @@ Program::Program(const ProgramServices& services)
       .notifications = services.notifications,
       .notifyIncomingCalls = services.waylandSession,
   });
+  hotkeyDispatch_ = std::make_unique<HotkeyDispatch>(
+      services.hotkeys, *settings_, *window_, [this](int command) { window_->OnCommand(command); });
+  window_->SetCommandHandler(kCmdHotkeys, [this] {
+    HotkeyDialog::Run(*settings_, services_.hotkeys, window_.get());
+    return true;
+  });
 }
 
 Program::~Program() {
@@ -69,6 +77,8 @@ Program::~Program() {
   alerts_.reset();
   popup_->Close();
   popup_.reset();
+  // The bound keys go back to the desktop before their window goes.
+  hotkeyDispatch_.reset();
   // The window takes its own skin with it.
   window_.reset();
   settings_.reset();
@@ -81,6 +91,7 @@ void Program::Start() {
   window_->Create();
   // Calls are reported from the event loop, once the database has loaded.
   monitor_->Open();
+  hotkeyDispatch_->Start();
 }
 
 }  // namespace zelkova

@@ -21,6 +21,7 @@ class DesktopNotifications;
 class ForegroundCaption;
 class NotificationArea;
 class SettingsStore;
+class SystemHotkeys;
 class Telephony;
 class Vibrator;
 }  // namespace platform
@@ -28,6 +29,7 @@ class Vibrator;
 class CallAlerts;
 class CallMonitor;
 class CallerPopup;
+class HotkeyDispatch;
 class MainWindow;
 class Settings;
 class TrayIcon;
@@ -38,6 +40,8 @@ struct ProgramServices {
   platform::SettingsStore& settingsStore;
   platform::NotificationArea& notificationArea;
   platform::Autostart& autostart;
+  // Keys taken from the desktop while the main window is in the background.
+  platform::SystemHotkeys& hotkeys;
   // The telephone lines, and what a followed call uses besides the popup.
   platform::Telephony& telephony;
   platform::ForegroundCaption& foregroundCaption;
@@ -75,6 +79,7 @@ class Program {
   Settings& GetSettings() { return *settings_; }
   locdb::LocationDatabase& Database() { return *database_; }
   CallerPopup& Popup() { return *popup_; }
+  HotkeyDispatch& Hotkeys() { return *hotkeyDispatch_; }
   CallMonitor& Monitor() { return *monitor_; }
   const ProgramServices& Services() const { return services_; }
 
@@ -87,6 +92,7 @@ class Program {
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<CallAlerts> alerts_;
   std::unique_ptr<CallMonitor> monitor_;
+  std::unique_ptr<HotkeyDispatch> hotkeyDispatch_;
 };
 
 }  // namespace zelkova

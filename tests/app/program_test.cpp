@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "locdb/database_source.h"
 #include "platform/fake/fake_autostart.h"
@@ -17,8 +20,10 @@
 #include "platform/fake/fake_foreground_caption.h"
 #include "platform/fake/fake_notification_area.h"
 #include "platform/fake/fake_settings_store.h"
+#include "platform/fake/fake_system_hotkeys.h"
 #include "platform/fake/fake_telephony.h"
 #include "platform/fake/fake_vibrator.h"
+#include "resources/command_ids.h"
 #include "shell/main_window.h"
 #include "shell/number_edit.h"
 #include "shell/settings.h"
@@ -45,6 +50,7 @@ class ProgramTest : public ::testing::Test {
         .settingsStore = store_,
         .notificationArea = tray_,
         .autostart = autostart_,
+        .hotkeys = hotkeys_,
         .telephony = telephony_,
         .foregroundCaption = caption_,
         .notifications = notifications_,
@@ -69,6 +75,7 @@ class ProgramTest : public ::testing::Test {
   platform::FakeSettingsStore store_;
   platform::FakeNotificationArea tray_;
   platform::FakeAutostart autostart_;
+  platform::FakeSystemHotkeys hotkeys_;
   platform::FakeCallHistory callHistory_;
   platform::FakeDialler dialler_;
   platform::FakeTelephony telephony_;
@@ -116,6 +123,70 @@ TEST_F(ProgramTest, FollowsTheLinesFromTheStartUntilTheEnd) {
     EXPECT_FALSE(program.Popup().window()->isVisible());
   }
   EXPECT_EQ(telephony_.shutdownCalls, 1);
+}
+
+// Waits (up to 10 s), handling events, until `done` holds.
+bool WaitFor(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(10000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+TEST_F(ProgramTest, ABoundKeyHidesAndShowsTheWindowWhileAnotherIsActive) {
+  {
+    auto key = store_.CreateKey(QString::fromUtf16(kHotkeysKey));
+    ASSERT_TRUE(key);
+    key->SetDword(QStringLiteral("KeyCode0"), 117);
+    key->SetDword(QStringLiteral("KeyCmd0"), 40046);
+  }
+  Program program(Services());
+  program.Start();
+  MainWindow& window = program.Window();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_FALSE(hotkeys_.IsRegistered(117));
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(hotkeys_.IsRegistered(117));
+  ASSERT_TRUE(hotkeys_.Press(117));
+  EXPECT_TRUE(WaitFor([&] { return !window.isVisible(); }));
+  ASSERT_TRUE(hotkeys_.Press(117));
+  EXPECT_TRUE(WaitFor([&] { return window.isVisible(); }));
+  // Shown means active: the key belongs to the window with the focus again.
+  EXPECT_TRUE(WaitFor([&] { return !hotkeys_.IsRegistered(117); }));
+}
+
+TEST_F(ProgramTest, HotkeyCommandRunsTheMappingDialogOverTheDisabledWindow) {
+  Program program(Services());
+  program.Start();
+  MainWindow& window = program.Window();
+  QString title;
+  bool windowDisabled = false;
+  QDeadlineTimer deadline(10000);
+  QTimer finisher;
+  QObject::connect(&finisher, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal && !deadline.hasExpired()) return;
+    finisher.stop();
+    if (!modal) return;
+    title = modal->windowTitle();
+    windowDisabled = !window.isEnabled();
+    QTest::keyClick(modal, Qt::Key_F1);  // "完成"
+    if (modal->isVisible()) modal->close();
+  });
+  finisher.start(10);
+  EXPECT_TRUE(window.OnCommand(kCmdHotkeys));
+  EXPECT_EQ(title, QStringLiteral("映射"));
+  EXPECT_TRUE(windowDisabled);
+  EXPECT_TRUE(window.isEnabled());
+  // Saved after the run: the store now has the (empty) bindings key.
+  EXPECT_TRUE(store_.OpenKey(QString::fromUtf16(kHotkeysKey)));
 }
 
 TEST_F(ProgramTest, AutoRunComesFromTheAutostartService) {

@@ -11,14 +11,18 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <functional>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "x11_test_client.h"
+
 namespace zelkova::platform {
 namespace {
+
+using testing::OtherClient;
+using testing::TapKey;
 
 constexpr int kWaitMs = 10000;
 
@@ -59,56 +63,6 @@ bool WaitFor(const std::function<bool()>& done) {
   }
   return true;
 }
-
-// Presses and releases keys as the keyboard would, through the server.
-bool Xdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  return process.waitForFinished(kWaitMs) && process.exitStatus() == QProcess::NormalExit &&
-         process.exitCode() == 0;
-}
-bool Tap(const char* keysym) { return Xdotool({QStringLiteral("key"), QLatin1String(keysym)}); }
-
-// Another X client, as a desktop that holds keys of its own.
-class OtherClient {
- public:
-  OtherClient() : connection_(xcb_connect(nullptr, nullptr)) {
-    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
-  }
-  ~OtherClient() { xcb_disconnect(connection_); }
-  bool Ok() const { return !xcb_connection_has_error(connection_); }
-
-  // Grabs the first key that sends `keysym` (no modifiers); false if refused.
-  bool Grab(xcb_keysym_t keysym) {
-    const xcb_keycode_t key = Keycode(keysym);
-    if (!key) return false;
-    auto cookie = xcb_grab_key_checked(connection_, 0, root_, 0, key, XCB_GRAB_MODE_ASYNC,
-                                       XCB_GRAB_MODE_ASYNC);
-    xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
-    free(error);
-    return !error;
-  }
-
- private:
-  xcb_keycode_t Keycode(xcb_keysym_t keysym) {
-    const xcb_setup_t* setup = xcb_get_setup(connection_);
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    auto* reply = xcb_get_keyboard_mapping_reply(
-        connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr);
-    if (!reply) return 0;
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
-    xcb_keycode_t found = 0;
-    for (int i = 0; i < count && !found; ++i) {
-      if (syms[i * reply->keysyms_per_keycode] == keysym)
-        found = xcb_keycode_t(setup->min_keycode + i);
-    }
-    free(reply);
-    return found;
-  }
-
-  xcb_connection_t* connection_;
-  xcb_window_t root_ = 0;
-};
 
 // The stored key codes of every capturable key; each needs a key of its own.
 constexpr int kCapturableCodes[] = {13,   37,   38,   39,   40,   0xC1, 0xC2, 0xC3, 0xC4,
@@ -153,11 +107,11 @@ TEST_P(PressTest, ArrivesAsAHotkeyEventOfItsRegistration) {
   ASSERT_EQ(hotkeys->Register(&receiver, row.keyCode, row.modifiers, row.keyCode),
             HotkeyResult::Registered);
   if (row.lock) {
-    ASSERT_TRUE(Tap(row.lock));
+    ASSERT_TRUE(TapKey(row.lock));
   }
-  ASSERT_TRUE(Tap(row.keysym));
+  ASSERT_TRUE(TapKey(row.keysym));
   if (row.lock) {
-    ASSERT_TRUE(Tap(row.lock));
+    ASSERT_TRUE(TapKey(row.lock));
   }
   ASSERT_TRUE(Arrives(receiver, 1)) << "no hotkey event for " << row.keysym;
   EXPECT_EQ(receiver.seen.front(), (Receiver::Seen{row.keyCode, row.modifiers, row.keyCode}));
@@ -185,8 +139,8 @@ TEST_F(X11HotkeysTest, KeyGivenBackNoLongerArrives) {
   EXPECT_FALSE(hotkeys->Unregister(&receiver, 117));
   // The server keeps the order of events: once the record key's press is
   // here, the volume key's press before it would have been too.
-  ASSERT_TRUE(Tap("XF86AudioRaiseVolume"));
-  ASSERT_TRUE(Tap("XF86AudioRecord"));
+  ASSERT_TRUE(TapKey("XF86AudioRaiseVolume"));
+  ASSERT_TRUE(TapKey("XF86AudioRecord"));
   ASSERT_TRUE(Arrives(receiver, 1));
   ASSERT_EQ(receiver.seen.size(), 1u);
   EXPECT_EQ(receiver.seen.front().keyCode, 121);
@@ -199,7 +153,7 @@ TEST_F(X11HotkeysTest, KeyAnotherClientGrabbedFirstIsRefused) {
   EXPECT_EQ(hotkeys->Register(&receiver, 117, 0, 117), HotkeyResult::Taken);
   // Nothing half-taken is left behind: other keys still work.
   ASSERT_EQ(hotkeys->Register(&receiver, 118, 0, 118), HotkeyResult::Registered);
-  ASSERT_TRUE(Tap("XF86AudioLowerVolume"));
+  ASSERT_TRUE(TapKey("XF86AudioLowerVolume"));
   ASSERT_TRUE(Arrives(receiver, 1));
   EXPECT_EQ(receiver.seen.front().keyCode, 118);
 }
@@ -232,8 +186,8 @@ TEST_F(X11HotkeysTest, APressForAWindowThatIsGoneIsDropped) {
   ASSERT_EQ(hotkeys->Register(gone.get(), 117, 0, 117), HotkeyResult::Registered);
   ASSERT_EQ(hotkeys->Register(&receiver, 121, 0, 121), HotkeyResult::Registered);
   gone.reset();
-  ASSERT_TRUE(Tap("XF86AudioRaiseVolume"));
-  ASSERT_TRUE(Tap("XF86AudioRecord"));
+  ASSERT_TRUE(TapKey("XF86AudioRaiseVolume"));
+  ASSERT_TRUE(TapKey("XF86AudioRecord"));
   ASSERT_TRUE(Arrives(receiver, 1));
   EXPECT_EQ(receiver.seen.front().keyCode, 121);
 }
