@@ -39,6 +39,11 @@ PY
   rm -rf "$history"
 fi
 
+if [ -x "$build/bench/hotkeys_bench" ]; then
+  echo "== hotkeys_bench (the hotkey dialog's 25 capture keys grabbed and released; its own Xvfb)"
+  xvfb-run -a -s "-screen 0 320x240x24" "$build/bench/hotkeys_bench" --benchmark_counters_tabular=true
+fi
+
 echo "== zelkova-lookup streaming 1,000,000 numbers from standard input"
 numbers=$(mktemp)
 trap 'rm -f "$numbers"' EXIT
