@@ -55,14 +55,15 @@ format-check: deps-test
 	@echo "format-check: every source under $(FORMAT_DIRS) is formatted"
 
 # Everything once more under AddressSanitizer + UndefinedBehaviorSanitizer,
-# the Qt libraries and their tests included (offscreen, or on Xvfb). Leaks
-# inside system libraries (fontconfig, Qt's plugins) are suppressed by
-# tests/lsan.supp, which names only third-party frames.
+# the Qt libraries and their tests included (offscreen, or on Xvfb); each
+# test program runs whole, as one test. Leaks inside system libraries are
+# suppressed by tests/lsan.supp, which names only third-party libraries.
 test-asan: deps-test
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELKOVA_SANITIZE=ON -DZELKOVA_GUI=OFF -DZELKOVA_BENCH=OFF -DZELKOVA_WERROR=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELKOVA_SANITIZE=ON -DZELKOVA_BENCH=OFF -DZELKOVA_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) $(ASAN_CTEST_ARGS)
 
