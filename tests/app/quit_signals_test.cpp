@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QTest>
 #include <csignal>
 
 namespace zelkova::platform {
@@ -28,7 +28,8 @@ TEST_P(QuitSignalsTest, SignalBecomesOneCallOnTheEventLoop) {
   ASSERT_EQ(std::raise(GetParam().signal), 0);
   // Nothing runs inside the handler itself.
   EXPECT_EQ(calls, 0);
-  while (calls == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10'000))
+      << "the signal never reached the event loop";
   EXPECT_EQ(calls, 1);
 }
 

@@ -3,10 +3,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "platform/linux/local_single_instance.h"
 
@@ -15,24 +18,41 @@ namespace {
 
 using Claim = SingleInstance::Claim;
 
+constexpr int kDeadlineMillis = 10'000;
+
+// Runs `work` on another thread while this one serves the event loop, for at
+// most kDeadlineMillis. Nothing when it has not finished by then: the thread
+// is left running (what it uses lives on the heap or in its own copies), so
+// the test fails instead of hanging.
+template <typename Result>
+std::optional<Result> RunBesideEventLoop(std::function<Result()> work) {
+  struct State {
+    std::atomic<bool> done = false;
+    Result result{};
+  };
+  auto state = std::make_shared<State>();
+  QThread* thread = QThread::create([state, work = std::move(work)] {
+    state->result = work();
+    state->done = true;
+  });
+  thread->start();
+  if (!QTest::qWaitFor([&] { return state->done.load(); }, kDeadlineMillis)) return std::nullopt;
+  thread->wait();
+  delete thread;
+  return state->result;
+}
+
 class SingleInstanceTest : public ::testing::Test {
  protected:
   QString name() const { return dir.path() + "/instance"; }
 
   // A later start runs its blocking hand-over on another thread while this
   // one serves the first instance's event loop.
-  Claim ClaimFromAnotherProcess() {
-    std::atomic<bool> done = false;
-    Claim claim = Claim::Failed;
-    std::unique_ptr<QThread> later(QThread::create([&] {
-      LocalSingleInstance second(name());
-      claim = second.ClaimOrSignal();
-      done = true;
-    }));
-    later->start();
-    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    later->wait();
-    return claim;
+  std::optional<Claim> ClaimFromAnotherProcess() {
+    return RunBesideEventLoop<Claim>([path = name()] {
+      LocalSingleInstance second(path);
+      return second.ClaimOrSignal();
+    });
   }
 
   QTemporaryDir dir;
@@ -83,12 +103,14 @@ TEST_F(SingleInstanceTest, OtherRequestsShowNothing) {
   int shows = 0;
   first.onShowRequested = [&] { ++shows; };
   ASSERT_EQ(first.ClaimOrSignal(), Claim::First);
-  std::atomic<bool> done = false;
-  std::unique_ptr<QThread> peer(QThread::create([&] {
+  const auto answered = RunBesideEventLoop<bool>([path = name().toLocal8Bit()] {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    // The answer may never come; the read gives up rather than block.
+    const timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
-    const QByteArray path = name().toLocal8Bit();
     memcpy(address.sun_path, path.constData(), size_t(path.size()));
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       const char request[] = "quit\n";
@@ -97,11 +119,10 @@ TEST_F(SingleInstanceTest, OtherRequestsShowNothing) {
       [[maybe_unused]] ssize_t r = ::read(fd, answer, sizeof answer);
     }
     ::close(fd);
-    done = true;
-  }));
-  peer->start();
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  peer->wait();
+    return true;
+  });
+  ASSERT_TRUE(answered.has_value()) << "the peer did not finish in time";
+  EXPECT_TRUE(*answered) << "no socket for the peer";
   EXPECT_EQ(shows, 0);
 }
 
