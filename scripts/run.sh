@@ -13,8 +13,18 @@ if [ -x "$build/src/app/zelkova" ]; then
       echo "The lookup works without a window: $build/tools/zelkova-lookup --appdir $appdir 13912345678" >&2
       exit 1
     fi
-    echo "Zelkova runs on a virtual X server (xvfb-run), so nothing shows here; Ctrl+C stops it." >&2
-    exec xvfb-run -a "$build/src/app/zelkova"
+    echo "Zelkova runs on a virtual X server (Xvfb), so nothing shows here; Ctrl+C stops it." >&2
+    tmp=$(mktemp -d)
+    xvfb=
+    trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
+    # In a session of its own, so that Ctrl+C reaches only Zelkova, which then
+    # quits the usual way (settings saved) while its X server is still there.
+    setsid Xvfb -displayfd 3 -screen 0 480x800x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+    [ -s "$tmp/display" ] || { echo "make run: Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }
+    DISPLAY=:$(head -n1 "$tmp/display") "$build/src/app/zelkova"
+    exit
   fi
   exec "$build/src/app/zelkova"
 fi
