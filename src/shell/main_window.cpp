@@ -1,3 +1,5 @@
+#include "shell/main_window.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -12,7 +14,6 @@
 #include "resources/string_table.h"
 #include "shell/about_dialog.h"
 #include "shell/full_screen.h"
-#include "shell/main_window.h"
 #include "shell/number_edit.h"
 #include "shell/settings.h"
 #include "skin/caller_popup.h"
