@@ -10,30 +10,9 @@ zelkova=$1
 appdir=$2
 artefacts=$3
 
-tmp=$(mktemp -d)
-xvfb_pid=
-app_pid=
-other_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  [ -s "$tmp/run.log" ] && sed 's|^|run.log: |' "$tmp/run.log" >&2
-  exit 1
-}
-
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
-export XDG_RUNTIME_DIR=$tmp/run ZELKOVA_HOME=$tmp/app LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/zelkova" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$artefacts"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp -r "$appdir" "$ZELKOVA_HOME"
+. "$(dirname "$0")/../lib/x_session.sh"
+use_private_home "$appdir"
+mkdir -p "$XDG_CONFIG_HOME/zelkova" "$artefacts"
 settings=$XDG_CONFIG_HOME/zelkova/settings.reg
 cat >"$settings" <<'EOF'
 [Software\Zelkova\Key]
@@ -41,43 +20,21 @@ cat >"$settings" <<'EOF'
 "KeyCmd0"=dword:00009c6e
 EOF
 
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$tmp/display")
+start_xvfb
 # The key must be on this server's keyboard, for the grab and for xdotool.
 xkbcomp "$DISPLAY" - 2>/dev/null | grep -q XF86AudioRaiseVolume ||
   fail "the X server's keyboard has no XF86AudioRaiseVolume"
 
-# Waits (up to 10 s) until `cmd...` succeeds.
-wait_for() {
-  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
-# The same, up to 2 s.
-wait_briefly() {
-  for _ in $(seq 20); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
-main_window() { xdotool search --onlyvisible --name '^Zelkova$' | head -n1; }
-visible() { [ -n "$(main_window)" ]; }
-hidden() { ! visible; }
 other_window() { xdotool search --onlyvisible --name '^other client$' | head -n1; }
 mapping_dialog() { xdotool search --onlyvisible --name '^映射$' | head -n1; }
 no_mapping_dialog() { [ -z "$(mapping_dialog)" ]; }
 
-"$zelkova" >"$tmp/run.log" 2>&1 &
-app_pid=$!
-wait_for visible || fail "no visible main window"
-xdotool windowfocus --sync "$(main_window)"
+start_app run "$zelkova"
 
 # Another program comes to the front: the main window gives way and takes
 # the bound key from the desktop.
 xmessage -name "other client" -title "other client" "other client" &
-other_pid=$!
+track $!
 wait_for other_window || fail "the other X client has no window"
 xdotool windowfocus --sync "$(other_window)"
 
@@ -107,11 +64,7 @@ echo "screenshot: $artefacts/hotkeys-mapping-dialog.png"
 xdotool key F1
 wait_for no_mapping_dialog || fail "完成 did not close the mapping dialog"
 
-kill -TERM "$app_pid"
-status=0
-wait "$app_pid" || status=$?
-app_pid=
-[ "$status" = 0 ] || fail "SIGTERM: exit status $status"
+stop_app
 grep -q '"KeyCode0"=dword:00000075' "$settings" || fail "binding lost: $(cat "$settings")"
 grep -q '"KeyCmd0"=dword:00009c6e' "$settings" || fail "binding lost: $(cat "$settings")"
 echo "PASS"

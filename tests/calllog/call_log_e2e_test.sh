@@ -9,25 +9,11 @@ zelkova=$1
 appdir=$2
 artefacts=$3
 
-tmp=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
-export XDG_RUNTIME_DIR=$tmp/run ZELKOVA_HOME=$tmp/app LC_ALL=C.UTF-8 TZ=CST-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY BROWSER DEFAULT_BROWSER
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/calls" "$XDG_DATA_HOME/applications" \
-  "$XDG_RUNTIME_DIR" "$artefacts"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp -r "$appdir" "$ZELKOVA_HOME"
+. "$(dirname "$0")/../lib/x_session.sh"
+use_private_home "$appdir"
+export TZ=CST-8
+unset BROWSER DEFAULT_BROWSER
+mkdir -p "$XDG_DATA_HOME/calls" "$XDG_DATA_HOME/applications" "$artefacts"
 
 # The desktop's tel: handler: writes down the URI it was given.
 cat >"$tmp/dialler" <<EOF
@@ -69,20 +55,8 @@ db.commit()
 db.close()
 PY
 
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$tmp/display")
+start_xvfb
 
-# Waits (up to 10 s) until `cmd...` succeeds.
-wait_for() {
-  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
-}
-main_window() { xdotool search --onlyvisible --name '^Zelkova$'; }
 call_log() { xdotool search --onlyvisible --name '^通话记录$'; }
 no_call_log() { ! call_log; }
 # Pixels of one colour in the call log window; fails unless it gets a count.
@@ -101,16 +75,13 @@ has_colour() {
   n=$(count_colour "$1") && [ "$n" -gt 0 ]
 }
 
-"$zelkova" >"$tmp/app.log" 2>&1 &
-app_pid=$!
-wait_for main_window || { cat "$tmp/app.log" >&2; fail "no main window"; }
-xdotool windowfocus --sync "$(main_window | head -n1)"
+start_app app "$zelkova"
 
 # "菜单" (F2), then its seventh entry, "通话记录".
 xdotool key F2
 sleep 0.5
 xdotool key Down Down Down Down Down Down Return
-wait_for call_log || { cat "$tmp/app.log" >&2; fail "通话记录 did not open the call log"; }
+wait_for call_log || fail "通话记录 did not open the call log"
 wait_for has_colour '#FFFF7A' || fail "no received call on light yellow"
 import -window root "$artefacts/call-log.png"
 echo "screenshot: $artefacts/call-log.png"
@@ -140,7 +111,7 @@ import -window root "$artefacts/call-log-grown.png"
 xdotool key Down
 wait_for has_colour '#B4C8FA' || fail "the dialled call is not light blue once left"
 xdotool key F3
-wait_for test -s "$tmp/dialled" || { cat "$tmp/app.log" >&2; fail "the Talk key dialled nothing"; }
+wait_for test -s "$tmp/dialled" || fail "the Talk key dialled nothing"
 [ "$(cat "$tmp/dialled")" = "tel:%280755%29%201234-5678" ] ||
   fail "dialled $(cat "$tmp/dialled")"
 

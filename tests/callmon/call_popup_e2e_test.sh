@@ -17,38 +17,17 @@ snapshot=$4
 appdir=$5
 artefacts=$6
 
-tmp=$(mktemp -d)
-pids=()
-app_pid=
-cleanup() {
-  exec 4>&- 2>/dev/null || true
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
+. "$(dirname "$0")/../lib/x_session.sh"
+on_fail() {
   cp "$tmp"/shot-*.png "$tmp"/ref-*.png "$artefacts/" 2>/dev/null || true
-  echo "--- pretend ModemManager:" >&2; cat "$tmp/mm.out" >&2 || true
-  echo "--- zelkova:" >&2; cat "$tmp/zelkova.log" >&2 || true
-  exit 1
-}
-# Waits (up to 10 s) until `cmd...` succeeds.
-wait_for() {
-  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-  return 1
+  echo "--- pretend ModemManager:"
+  cat "$tmp/mm.out" || true
 }
 # True when at least `count` lines of the pretend ModemManager's log match.
 lines_at_least() { [ "$(grep -c "$1" "$tmp/mm.out" || true)" -ge "$2" ]; }
 
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config XDG_DATA_HOME=$tmp/home/.local/share
-export XDG_RUNTIME_DIR=$tmp/run ZELKOVA_HOME=$tmp/app LC_ALL=C.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY XDG_SESSION_TYPE
-mkdir -p "$XDG_CONFIG_HOME/zelkova" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$artefacts"
-chmod 700 "$XDG_RUNTIME_DIR"
-cp -r "$appdir" "$ZELKOVA_HOME"
+use_private_home "$appdir"
+mkdir -p "$XDG_CONFIG_HOME/zelkova" "$artefacts"
 skin=$ZELKOVA_HOME/skins/Ribbon.cfg
 # Hidden at start, so the popup is the one window to look at; a skin that
 # draws both the number and the place.
@@ -59,22 +38,17 @@ cat >"$XDG_CONFIG_HOME/zelkova/settings.reg" <<EOF
 "BubbleSkinName"="$skin"
 EOF
 
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_for test -s "$tmp/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$tmp/display")
+start_xvfb
 
 dbus-daemon --session --nofork --print-address=3 3>"$tmp/bus" >/dev/null 2>&1 &
-pids+=($!)
+track $!
 wait_for test -s "$tmp/bus" || fail "dbus-daemon did not start"
 export DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$tmp/bus")
 export DBUS_SESSION_BUS_ADDRESS=$DBUS_SYSTEM_BUS_ADDRESS
 # Notifications go to nobody here; the bus monitor sees them asked for.
 dbus-monitor --address "$DBUS_SESSION_BUS_ADDRESS" \
   "type='method_call',interface='org.freedesktop.Notifications'" >"$tmp/notes" 2>&1 &
-pids+=($!)
+track $!
 
 # The pretend ModemManager reads its commands from a pipe (descriptor 4);
 # every one started writes to the same log.
@@ -86,7 +60,7 @@ start_mm() {
   mkfifo "$tmp/mm$mm_runs.in"
   "$fake" <"$tmp/mm$mm_runs.in" >>"$tmp/mm.out" 2>&1 &
   mm_pid=$!
-  pids+=($mm_pid)
+  track "$mm_pid"
   exec 4>"$tmp/mm$mm_runs.in"
   wait_for lines_at_least '^ready' "$mm_runs" ||
     fail "the pretend ModemManager did not start"
@@ -201,11 +175,5 @@ wait_for no_popup || fail "the popup stayed after the last call"
 
 grep -q '^acting' "$tmp/mm.out" && fail "Zelkova acted on a call: $(grep '^acting' "$tmp/mm.out")"
 kill -0 "$app_pid" || fail "Zelkova ended during the calls"
-kill -TERM "$app_pid"
-set +e
-wait "$app_pid"
-status=$?
-set -e
-app_pid=
-[ "$status" = 0 ] || fail "SIGTERM: exit status $status"
+stop_app
 echo "PASS"
