@@ -31,10 +31,15 @@ type_number() {
 }
 
 prefix=99999
+# Letters on the keyboard's own keys: xdotool types a character the keymap
+# lacks (a Chinese one) through a key it borrows and gives back at once, and
+# on a busy machine the program now and then reads the key after it was given
+# back and drops the character. Chinese descriptions are the dialog tests'.
+description="Zelkova test"
 # The one record "user.dat" must hold: the byte-order mark, CR LF, the entry.
 {
   printf '\xff\xfe'
-  printf '\r\n%s:11:%s' "$prefix" "泽科测试" | iconv -f UTF-8 -t UTF-16LE
+  printf '\r\n%s:11:%s' "$prefix" "$description" | iconv -f UTF-8 -t UTF-16LE
 } >"$tmp/expected.dat"
 
 start 1
@@ -55,7 +60,7 @@ xdotool type --delay 50 "$prefix"
 xdotool key Tab
 xdotool type --delay 50 11
 xdotool key Tab
-xdotool type --delay 80 "泽科测试"
+xdotool type --delay 50 "$description"
 sleep 0.3
 import -window root "$artefacts/add-data-dialog.png"
 xdotool key F1

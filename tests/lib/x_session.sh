@@ -4,7 +4,8 @@
 #   $tmp        a folder of its own, removed at exit together with the
 #               program ($app_pid) and every process handed to `track`;
 #   fail        says why, runs the script's `on_fail` if it has one, prints
-#               every non-empty $tmp/*.log, and exits 1;
+#               every non-empty $tmp/*.log, and exits 1; an unchecked command
+#               that fails does the same, naming itself;
 #   use_private_home [appdir]
 #               a home, configuration, data and runtime folder of its own
 #               (and ZELKOVA_HOME, a copy of the build's application folder);
@@ -28,7 +29,17 @@ x_session_cleanup() {
 }
 trap x_session_cleanup EXIT
 
+# A command that fails where nothing checks it ends the script (set -e): say
+# which one, with the logs, so that no failure is silent.
+x_session_error() {
+  local status=$1 line=$2
+  fail "line $line: '$BASH_COMMAND' exited $status"
+}
+set -E
+trap 'x_session_error "$?" "$LINENO"' ERR
+
 fail() {
+  trap - ERR
   echo "FAIL: $*" >&2
   if declare -F on_fail >/dev/null; then on_fail >&2 || true; fi
   local log
