@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <functional>
 
 #include "locdb/database_source.h"
 #include "platform/fake/fake_autostart.h"
@@ -125,16 +124,6 @@ TEST_F(ProgramTest, FollowsTheLinesFromTheStartUntilTheEnd) {
   EXPECT_EQ(telephony_.shutdownCalls, 1);
 }
 
-// Waits (up to 10 s), handling events, until `done` holds.
-bool WaitFor(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(10000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
 TEST_F(ProgramTest, ABoundKeyHidesAndShowsTheWindowWhileAnotherIsActive) {
   {
     auto key = store_.CreateKey(QString::fromUtf16(kHotkeysKey));
@@ -155,11 +144,11 @@ TEST_F(ProgramTest, ABoundKeyHidesAndShowsTheWindowWhileAnotherIsActive) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   ASSERT_TRUE(hotkeys_.IsRegistered(117));
   ASSERT_TRUE(hotkeys_.Press(117));
-  EXPECT_TRUE(WaitFor([&] { return !window.isVisible(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10'000));
   ASSERT_TRUE(hotkeys_.Press(117));
-  EXPECT_TRUE(WaitFor([&] { return window.isVisible(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }, 10'000));
   // Shown means active: the key belongs to the window with the focus again.
-  EXPECT_TRUE(WaitFor([&] { return !hotkeys_.IsRegistered(117); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !hotkeys_.IsRegistered(117); }, 10'000));
 }
 
 TEST_F(ProgramTest, HotkeyCommandRunsTheMappingDialogOverTheDisabledWindow) {

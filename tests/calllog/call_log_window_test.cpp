@@ -123,9 +123,10 @@ bool CheckMarkWhenOpened(CallLogWindow& w) {
   const auto done = QObject::connect(key, &QPushButton::clicked, &w, [&] { clicked = true; });
   // The windowless platform gives no window the focus back after a popup.
   w.activateWindow();
-  EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &w; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 5'000));
   QTest::keyClick(&w, Qt::Key_F2);
-  EXPECT_TRUE(WaitUntil([&] { return seen && clicked && !w.FilterMenu()->isVisible(); }))
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return seen && clicked && !w.FilterMenu()->isVisible(); }, 5'000))
       << "the popup did not open and close";
   QObject::disconnect(opened);
   QObject::disconnect(done);
@@ -191,7 +192,7 @@ TEST_F(CallLogWindowTest, CloseKeyEndsWithOneAndDropsTheRows) {
   Open();
   QSignalSpy finished(window.get(), &QDialog::finished);
   QTest::keyClick(window.get(), Qt::Key_F1);
-  EXPECT_TRUE(WaitUntil([&] { return !window->isVisible(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5'000));
   EXPECT_EQ(window->result(), 1);
   ASSERT_EQ(finished.size(), 1);
   EXPECT_EQ(finished[0][0].toInt(), 1);
@@ -250,14 +251,14 @@ TEST_F(FollowTest, NewCallAppearsAndTheSelectionStays) {
 
   const std::int64_t id =
       writer->AddCall("13800138000", true, "2024-05-01T04:00:00Z", std::nullopt, std::nullopt);
-  ASSERT_TRUE(WaitUntil([&] { return Model().rowCount() == 4; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Model().rowCount() == 4; }, 5'000));
   EXPECT_EQ(Ids(), (std::vector<std::int64_t>{id, 3, 2, 1}));
   EXPECT_EQ(Model().Row(CurrentRow())->historyId, 2);
 
   // The call is answered and ends: its row is updated in place.
   writer->Exec("UPDATE calls SET answered = '2024-05-01T04:00:05Z' WHERE id = 4");
   writer->SetEnd(id, "2024-05-01T04:01:05Z");
-  EXPECT_TRUE(WaitUntil([&] { return Model().Row(0)->record.duration == u"01:05"; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Model().Row(0)->record.duration == u"01:05"; }, 5'000));
   EXPECT_EQ(QString::fromStdU16String(Model().Row(0)->record.directionAndPlace),
             QStringLiteral("已接 移动"));
 }
@@ -271,7 +272,7 @@ TEST_F(FollowTest, KeepsTheFilter) {
                   "2024-05-01T04:00:30Z");
   const std::int64_t missed = writer->AddCall("13800138000", true, "2024-05-01T05:00:00Z",
                                               std::nullopt, "2024-05-01T05:00:30Z");
-  ASSERT_TRUE(WaitUntil([&] { return Model().rowCount() == 2; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Model().rowCount() == 2; }, 5'000));
   EXPECT_EQ(Ids(), (std::vector<std::int64_t>{missed, 1}));
   EXPECT_EQ(window->MarkedFilter(), kCmdFilterMissed);
   EXPECT_EQ(CurrentRow(), 1);  // still call 1
@@ -282,7 +283,7 @@ TEST_F(FollowTest, SelectedCallGoneSelectsTheFirst) {
   Open(&file);
   window->List()->setCurrentIndex(Model().index(2, 0));  // call 1
   writer->Exec("DELETE FROM calls WHERE id = 1");
-  ASSERT_TRUE(WaitUntil([&] { return Model().rowCount() == 2; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Model().rowCount() == 2; }, 5'000));
   EXPECT_EQ(CurrentRow(), 0);
 }
 
@@ -297,7 +298,7 @@ TEST_F(FollowTest, HistoryStartedAfterTheWindowOpened) {
   writer = std::make_unique<HistoryWriter>(path);
   writer->AddCall("13800138000", true, "2024-05-01T04:00:00Z", std::nullopt,
                   "2024-05-01T04:00:30Z");
-  ASSERT_TRUE(WaitUntil([&] { return Model().rowCount() == 4; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Model().rowCount() == 4; }, 5'000));
 }
 
 }  // namespace

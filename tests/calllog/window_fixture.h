@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QListView>
 #include <QTest>
-#include <functional>
 #include <memory>
 
 #include "../locdb/fixture.h"
@@ -53,16 +51,6 @@ inline std::vector<platform::CallHistoryEntry> SixCalls() {
       Call(2, 1, u"(010) 1234-5678", 200, 7 * 60 + 10),
       Call(1, 0, u"13912345678", 100, 0),
   };
-}
-
-// Runs the event loop until `done` holds or five seconds have passed;
-// returns whether it holds.
-inline bool WaitUntil(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(5000);
-  while (!done() && !deadline.hasExpired()) {
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
-  return done();
 }
 
 class CallLogWindowTest : public ::testing::Test {

@@ -15,23 +15,14 @@
 #include <functional>
 #include <string>
 
+#include "table_rows.h"
+
 // Failure output shows texts as text.
 inline void PrintTo(const QString& text, std::ostream* os) {
   *os << '"' << text.toStdString() << '"';
 }
 
 namespace zelkova::testing {
-
-// Table rows are named in the test names and in failure output.
-struct RowName {
-  template <typename Row>
-  std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
-    return info.param.name;
-  }
-};
-template <typename Row>
-requires requires(const Row& r) { r.name; }
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile file(path);

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
-#include <functional>
 #include <memory>
 
 #include "dialog_fixture.h"
@@ -24,16 +23,6 @@ namespace {
 
 const QString kHint = QStringLiteral("确认键:改变映射 后退键:取消");
 const QString kCaptureHint = QStringLiteral("按键:设置热键 后退键:取消");
-
-// Waits (up to 10 s), handling events, until `done` holds.
-bool WaitFor(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(10000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 class HotkeyDialogTest : public ::testing::Test {
  protected:
@@ -102,7 +91,7 @@ TEST_F(HotkeyDialogTest, ActionKeyThenVolumeDownBindsItAndFinishStoresIt) {
 
   // F1 presses the left soft key, "完成" (showing it pressed for a moment).
   QTest::keyClick(List(), Qt::Key_F1);
-  EXPECT_TRUE(WaitFor([&] { return !dialog->isVisible(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 10'000));
   EXPECT_EQ(dialog->result(), kCmdHotkeysDone);
   EXPECT_EQ(settings.Hotkeys, (std::vector<HotkeyBinding>{{118, kCmdToggleWindow}}));
 }
@@ -131,7 +120,7 @@ TEST_F(HotkeyDialogTest, AnotherKeyOnTheListEndsACaptureAndLeavesTheHint) {
 TEST_F(HotkeyDialogTest, ResetClearsTheRowAndTheSettingsAtOnce) {
   Open({{117, kCmdToggleWindow}});
   QTest::keyClick(List(), Qt::Key_F2);
-  EXPECT_TRUE(WaitFor([&] { return settings.Hotkeys.empty(); }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return settings.Hotkeys.empty(); }, 10'000));
   EXPECT_EQ(KeyText(), QStringLiteral("(无)"));
   EXPECT_TRUE(settings.Hotkeys.empty());
   EXPECT_TRUE(dialog->isVisible());

@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
-#include <functional>
 #include <memory>
 
 #include "dialogs/hotkey_dialog.h"
@@ -22,15 +20,6 @@
 
 namespace zelkova::testing {
 namespace {
-
-bool WaitFor(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(10000);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 class HotkeyDialogX11 : public ::testing::Test {
  protected:
@@ -57,17 +46,17 @@ TEST_F(HotkeyDialogX11, KeysPressedOnTheKeyboardAreCaptured) {
   Open();
   QTest::keyClick(List(), Qt::Key_Return);
   ASSERT_TRUE(TapKey("XF86AudioLowerVolume"));
-  ASSERT_TRUE(WaitFor([&] { return KeyText() == QStringLiteral("增加"); }))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return KeyText() == QStringLiteral("增加"); }, 10'000))
       << KeyText().toStdString();
   // The action key itself, pressed while the dialog has the focus, is a
   // key like the others once a capture runs.
   QTest::keyClick(List(), Qt::Key_Return);
   ASSERT_TRUE(TapKey("Return"));
-  ASSERT_TRUE(WaitFor([&] { return KeyText() == QStringLiteral("确认键"); }))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return KeyText() == QStringLiteral("确认键"); }, 10'000))
       << KeyText().toStdString();
   QTest::keyClick(List(), Qt::Key_Return);
   ASSERT_TRUE(TapKey("Down"));
-  ASSERT_TRUE(WaitFor([&] { return KeyText() == QStringLiteral("下"); }))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return KeyText() == QStringLiteral("下"); }, 10'000))
       << KeyText().toStdString();
   dialog->close();
   EXPECT_EQ(settings.Hotkeys, (std::vector<HotkeyBinding>{{40, kCmdToggleWindow}}));
@@ -89,7 +78,7 @@ TEST_F(HotkeyDialogX11, AKeyAnotherClientHoldsIsNamedNotBound) {
   // captured, so the volume key was not.
   ASSERT_TRUE(TapKey("XF86AudioRaiseVolume"));
   ASSERT_TRUE(TapKey("XF86AudioRecord"));
-  ASSERT_TRUE(WaitFor([&] { return KeyText() == QStringLiteral("录音键"); }))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return KeyText() == QStringLiteral("录音键"); }, 10'000))
       << KeyText().toStdString();
 }
 

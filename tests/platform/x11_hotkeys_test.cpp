@@ -9,13 +9,13 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <functional>
+#include <QTest>
 #include <memory>
 #include <set>
 #include <vector>
 
+#include "table_rows.h"
 #include "x11_test_client.h"
 
 namespace zelkova::platform {
@@ -26,16 +26,8 @@ using testing::TapKey;
 
 constexpr int kWaitMs = 10000;
 
-// Table rows are named in the test names and in failure output.
-struct RowName {
-  template <typename Row>
-  std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
-    return info.param.name;
-  }
-};
-template <typename Row>
-requires requires(const Row& r) { r.name; }
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+using testing::PrintTo;
+using testing::RowName;
 
 // Keeps every hotkey event it is sent.
 class Receiver : public QObject {
@@ -54,15 +46,6 @@ class Receiver : public QObject {
     return true;
   }
 };
-
-bool WaitFor(const std::function<bool()>& done) {
-  QDeadlineTimer deadline(kWaitMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 // The stored key codes of every capturable key; each needs a key of its own.
 constexpr int kCapturableCodes[] = {13,   37,   38,   39,   40,   0xC1, 0xC2, 0xC3, 0xC4,
@@ -85,7 +68,7 @@ class X11HotkeysTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(hotkeys->Available()); }
   // Waits for the next hotkey event on `receiver`.
   bool Arrives(const Receiver& r, std::size_t count) {
-    return WaitFor([&] { return r.seen.size() >= count; });
+    return QTest::qWaitFor([&] { return r.seen.size() >= count; }, kWaitMs);
   }
 
   std::unique_ptr<X11Hotkeys> hotkeys = std::make_unique<X11Hotkeys>();

@@ -17,6 +17,7 @@
 #include "shell/settings.h"
 #include "shell/tray_icon.h"
 #include "skin/caller_popup.h"
+#include "table_rows.h"
 
 namespace zelkova::testing {
 
@@ -72,16 +73,5 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<CallerPopup> popup;
   std::unique_ptr<MainWindow> window;
 };
-
-// Table rows are named in the test names and in failure output.
-struct RowName {
-  template <typename Row>
-  std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
-    return info.param.name;
-  }
-};
-template <typename Row>
-requires requires(const Row& r) { r.name; }
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 }  // namespace zelkova::testing
