@@ -22,7 +22,11 @@ EOF
 
 start_xvfb
 # The key must be on this server's keyboard, for the grab and for xdotool.
-xkbcomp "$DISPLAY" - 2>/dev/null | grep -q XF86AudioRaiseVolume ||
+# (Through a file: piped into `grep -q`, which stops reading at the first
+# match, the long keymap ends xkbcomp with SIGPIPE now and then, and
+# pipefail takes that for a missing key.)
+xkbcomp -xkb "$DISPLAY" "$tmp/keymap.xkb" 2>/dev/null || fail "cannot read the X server's keymap"
+grep -q XF86AudioRaiseVolume "$tmp/keymap.xkb" ||
   fail "the X server's keyboard has no XF86AudioRaiseVolume"
 
 other_window() { xdotool search --onlyvisible --name '^other client$' | head -n1; }
