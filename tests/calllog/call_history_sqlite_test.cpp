@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "history_entries.h"
 #include "history_file.h"
 
 namespace zelkova::testing {
@@ -26,10 +27,9 @@ using platform::CallHistoryEntry;
 using platform::ParseHistoryTime;
 using platform::SqliteCallHistory;
 
-// Microseconds since 1970 UTC of a whole second of 2024-05-01.
-constexpr std::int64_t kMay1 = 1714521600LL * 1000000;  // 2024-05-01T00:00:00Z
+// Microseconds since 1970 UTC of a moment of 2024-05-01.
 constexpr std::int64_t At(int hour, int minute = 0, int second = 0, int micro = 0) {
-  return kMay1 + ((hour * 60LL + minute) * 60 + second) * 1000000 + micro;
+  return kMay1 + ((hour * 60LL + minute) * 60 + second) * kSecond + micro;
 }
 
 // ---- Times as stored ----
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeRow{"offset", "2024-05-01T16:30:15+08:00", At(8, 30, 15)},
                       TimeRow{"offset_without_colon", "2024-05-01T03:30:15-0500", At(8, 30, 15)},
                       TimeRow{"no_zone_is_utc", "2024-05-01 08:30:15", At(8, 30, 15)},
-                      TimeRow{"leap_day", "2024-02-29T00:00:00Z", kMay1 - 62LL * 86400 * 1000000},
+                      TimeRow{"leap_day", "2024-02-29T00:00:00Z", kMay1 - 62LL * 86400 * kSecond},
                       TimeRow{"empty", "", std::nullopt},
                       TimeRow{"words", "yesterday", std::nullopt},
                       TimeRow{"month_13", "2024-13-01T00:00:00Z", std::nullopt},

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "../locdb/fixture.h"
+#include "history_entries.h"
 #include "platform/fake/fake_call_history.h"
 
 namespace zelkova::testing {
@@ -16,9 +17,6 @@ namespace {
 using locdb::testing::S;
 using locdb::testing::U;
 using platform::CallHistoryEntry;
-
-constexpr std::int64_t kSecond = 1000000;
-constexpr std::int64_t kMay1 = 1714521600LL * kSecond;  // 2024-05-01T00:00:00Z
 
 // ---- Durations ----
 
@@ -92,27 +90,6 @@ TEST_F(LocalTimeTest, BeforeNineteenSeventy) {
 
 // ---- Reading passes ----
 
-// A database that knows Beijing's fixed lines and one mobile block.
-constexpr char kSource[] =
-    ";Call log test database\n"
-    "[content]\n"
-    "010:11:北京\n"
-    "0512:12:江苏苏州\n"
-    "138:11:移动\n";
-
-CallHistoryEntry Call(std::int64_t id, int direction, std::u16string number, int startMinute,
-                      int seconds, std::u16string name = {}, std::u16string nameType = {}) {
-  CallHistoryEntry e;
-  e.id = id;
-  e.direction = direction;
-  e.number = std::move(number);
-  e.startUtc = kMay1 + startMinute * 60 * kSecond;
-  e.endUtc = e.startUtc + seconds * kSecond;
-  e.name = std::move(name);
-  e.nameType = std::move(nameType);
-  return e;
-}
-
 struct ExpectedRow {
   std::int64_t historyId;
   const char* number;
@@ -131,7 +108,7 @@ class ReadingPassTest : public LocalTimeTest, public ::testing::WithParamInterfa
  protected:
   void SetUp() override {
     LocalTimeTest::SetUp();
-    db.Load(kSource);
+    db.Load(kCallLogDatabase);
     ASSERT_TRUE(db.db.loaded());
   }
   locdb::testing::Loaded db;

@@ -12,34 +12,11 @@
 #include "../locdb/fixture.h"
 #include "calllog/call_log_model.h"
 #include "calllog/call_log_window.h"
+#include "history_entries.h"
 #include "platform/fake/fake_call_history.h"
 #include "platform/fake/fake_dialler.h"
 
 namespace zelkova::testing {
-
-inline constexpr char kCallLogDatabase[] =
-    ";Call log test database\n"
-    "[content]\n"
-    "010:11:北京\n"
-    "0512:12:江苏苏州\n"
-    "138:11:移动\n";
-
-inline constexpr std::int64_t kSecond = 1000000;
-inline constexpr std::int64_t kMay1 = 1714521600LL * kSecond;  // 2024-05-01T00:00:00Z
-
-inline platform::CallHistoryEntry Call(std::int64_t id, int direction, std::u16string number,
-                                       int startMinute, int seconds, std::u16string name = {},
-                                       std::u16string nameType = {}) {
-  platform::CallHistoryEntry e;
-  e.id = id;
-  e.direction = direction;
-  e.number = std::move(number);
-  e.startUtc = kMay1 + startMinute * 60 * kSecond;
-  e.endUtc = e.startUtc + seconds * kSecond;
-  e.name = std::move(name);
-  e.nameType = std::move(nameType);
-  return e;
-}
 
 // Newest first, two calls of each direction.
 inline std::vector<platform::CallHistoryEntry> SixCalls() {
