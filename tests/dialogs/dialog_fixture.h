@@ -88,6 +88,22 @@ class ModalWatch {
   bool timedOut_ = false;
 };
 
+// Runs a dialog modally through `run` (its static Run) while `steps` drive
+// it once it is up; `steps` must end it. Returns what `run` returned.
+template <typename Dialog>
+int RunDriven(const std::function<int()>& run, const std::function<void(Dialog*)>& steps) {
+  ModalWatch watch([&](QWidget* modal) {
+    auto* dialog = qobject_cast<Dialog*>(modal);
+    if (!dialog) return false;
+    steps(dialog);
+    return true;
+  });
+  const int result = run();
+  EXPECT_TRUE(watch.handled());
+  EXPECT_FALSE(watch.timedOut());
+  return result;
+}
+
 // Presses a key in `window` (a soft key's F1/F2 among them) and waits, up
 // to 5 s, until `done` holds: a soft key shows itself pressed for a moment
 // before it acts.

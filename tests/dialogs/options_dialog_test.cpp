@@ -49,16 +49,8 @@ class OptionsDialogTest : public ::testing::Test {
 
   // Runs the dialog modally; `steps` drive it once it is up and must end it.
   int Run(std::function<void(OptionsDialog*)> steps) {
-    ModalWatch watch([&](QWidget* modal) {
-      auto* dialog = qobject_cast<OptionsDialog*>(modal);
-      if (!dialog) return false;
-      steps(dialog);
-      return true;
-    });
-    const int result = OptionsDialog::Run(*settings, autostart, kProgram, nullptr);
-    EXPECT_TRUE(watch.handled());
-    EXPECT_FALSE(watch.timedOut());
-    return result;
+    return RunDriven<OptionsDialog>(
+        [&] { return OptionsDialog::Run(*settings, autostart, kProgram, nullptr); }, steps);
   }
 
   QTemporaryDir dir;

@@ -41,16 +41,8 @@ class SkinDialogTest : public ::testing::Test {
   QString Path(const QString& name) { return app + "skins/" + name + ".cfg"; }
 
   int Run(std::function<void(SkinDialog*)> steps) {
-    ModalWatch watch([&](QWidget* modal) {
-      auto* dialog = qobject_cast<SkinDialog*>(modal);
-      if (!dialog) return false;
-      steps(dialog);
-      return true;
-    });
-    const int result = SkinDialog::Run(*settings, kOsVersion, nullptr);
-    EXPECT_TRUE(watch.handled());
-    EXPECT_FALSE(watch.timedOut());
-    return result;
+    return RunDriven<SkinDialog>([&] { return SkinDialog::Run(*settings, kOsVersion, nullptr); },
+                                 steps);
   }
 
   QTemporaryDir dir;
