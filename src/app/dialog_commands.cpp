@@ -38,7 +38,7 @@ void AddDialogCommands(const DialogCommandParts& parts) {
 
   window.SetCommandHandler(kCmdAddData, [parts] {
     NumberEdit* edit = parts.window.Edit();
-    const QString number = edit ? edit->text().left(kMaxInputUnits) : QString();
+    const QString number = edit ? edit->text() : QString();
     AddDataDialog::DoModal(&parts.window, parts.database, parts.appDirectory, number);
     // The new entries answer at once: show them for what the field holds.
     parts.window.LookupInput();

@@ -8,10 +8,12 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "dialogs/plain_label.h"
 #include "dialogs/soft_key_bar.h"
 #include "locdb/app_directory.h"
 #include "resources/string_table.h"
 #include "shell/full_screen.h"
+#include "shell/modal.h"
 
 namespace zelkova {
 
@@ -32,13 +34,6 @@ QLineEdit* Field(QWidget* parent, const char* name, int maxUnits) {
   field->setObjectName(QLatin1String(name));
   field->setMaxLength(maxUnits);
   return field;
-}
-
-QLabel* PlainLabel(QWidget* parent, const char16_t* text, QWidget* buddy) {
-  auto* label = new QLabel(QString::fromUtf16(text), parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setBuddy(buddy);
-  return label;
 }
 
 }  // namespace
@@ -148,14 +143,10 @@ void AddDataDialog::keyPressEvent(QKeyEvent* event) {
 
 void AddDataDialog::DoModal(QWidget* owner, locdb::LocationDatabase& database,
                             const QString& appDirectory, const QString& initialPrefix) {
-  const bool ownerEnabled = owner && owner->isEnabled();
-  if (owner) owner->setEnabled(false);
   AddDataDialog dialog(database,
                        QFile::encodeName(appDirectory + QLatin1String(UserFileName)).toStdString(),
                        initialPrefix, owner);
-  dialog.setEnabled(true);
-  dialog.exec();
-  if (owner) owner->setEnabled(ownerEnabled);
+  ExecOverOwner(dialog, owner);
 }
 
 }  // namespace zelkova

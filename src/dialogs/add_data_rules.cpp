@@ -1,23 +1,17 @@
 #include "dialogs/add_data_rules.h"
 
-#include <string_view>
+#include <algorithm>
 
 #include "locdb/fields.h"
 #include "locdb/location_database.h"
+#include "shell/text_units.h"
 
 namespace zelkova {
 
 namespace {
 
-std::u16string_view Units(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
-}
-
 bool HasFieldBreak(const QString& text) {
-  for (QChar c : text) {
-    if (c == u':' || c == u'\r' || c == u'\n') return true;
-  }
-  return false;
+  return std::ranges::any_of(Units(text), locdb::IsFieldSeparator);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
 #include "shell/full_screen.h"
+#include "shell/modal.h"
 #include "shell/settings.h"
 
 namespace zelkova {
@@ -105,11 +106,8 @@ int HotkeyDialog::Run(Settings& settings, platform::SystemHotkeys& hotkeys, QWid
   {
     HotkeyDialog dialog(settings, hotkeys, owner);
     // The owner stays disabled while the bindings change, so it registers
-    // none of them meanwhile; the dialog itself is a window of its own.
-    if (owner) owner->setEnabled(false);
-    dialog.setEnabled(true);
-    result = dialog.exec();
-    if (owner) owner->setEnabled(true);
+    // none of them meanwhile.
+    result = ExecOverOwner(dialog, owner);
   }
   settings.Save();
   return result;

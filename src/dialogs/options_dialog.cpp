@@ -11,11 +11,13 @@
 #include <QVBoxLayout>
 
 #include "dialogs/options_rules.h"
+#include "dialogs/plain_label.h"
 #include "dialogs/soft_key_bar.h"
 #include "dialogs/spinner.h"
 #include "platform/autostart.h"
 #include "resources/string_table.h"
 #include "shell/full_screen.h"
+#include "shell/modal.h"
 #include "shell/settings.h"
 
 namespace zelkova {
@@ -39,12 +41,6 @@ QCheckBox* CheckBox(QWidget* parent, int id, const char* name) {
   auto* box = new QCheckBox(DialogText(kOptionsDialogId, id).toString(), parent);
   box->setObjectName(QLatin1String(name));
   return box;
-}
-
-QLabel* PlainLabel(QWidget* parent, const char16_t* text) {
-  auto* label = new QLabel(QString::fromUtf16(text), parent);
-  label->setTextFormat(Qt::PlainText);
-  return label;
 }
 
 Spinner* ListOf(const Settings& settings) {
@@ -153,7 +149,7 @@ void OptionsDialog::OnInitDialog() {
 
 void OptionsDialog::OnOk() {
   OptionsChoice choice;
-  choice.secondsText = secondPerMin_->text().left(kMaxSecondsUnits);
+  choice.secondsText = secondPerMin_->text();
   choice.autoRun = autoRun_->isChecked();
   choice.callShow = callShow_->isChecked();
   choice.startHide = startHide_->isChecked();
@@ -213,12 +209,7 @@ void OptionsDialog::keyPressEvent(QKeyEvent* event) {
 int OptionsDialog::Run(Settings& settings, platform::Autostart& autostart,
                        const QString& programPath, QWidget* owner) {
   OptionsDialog dialog(settings, autostart, programPath, owner);
-  const bool ownerEnabled = owner && owner->isEnabled();
-  if (owner) owner->setEnabled(false);
-  dialog.setEnabled(true);
-  const int result = dialog.exec();
-  if (owner) owner->setEnabled(ownerEnabled);
-  return result == kReload ? kReload : kUnchanged;
+  return ExecOverOwner(dialog, owner) == kReload ? kReload : kUnchanged;
 }
 
 }  // namespace zelkova

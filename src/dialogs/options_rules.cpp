@@ -8,6 +8,7 @@
 #include "locdb/app_directory.h"
 #include "locdb/fields.h"
 #include "shell/settings.h"
+#include "shell/text_units.h"
 #include "skin/strip_dir_and_extension.h"
 
 namespace zelkova {
@@ -63,8 +64,7 @@ DatabaseList ListDatabases(const QString& appDirectory, const QString& currentDa
 }
 
 qint32 ParseSeconds(const QString& text) {
-  const std::int64_t value = locdb::ParseDecimal(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+  const std::int64_t value = locdb::ParseDecimal(Units(text));
   return qint32(std::clamp<std::int64_t>(value, std::numeric_limits<qint32>::min(),
                                          std::numeric_limits<qint32>::max()));
 }

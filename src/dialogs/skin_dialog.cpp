@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/plain_label.h"
 #include "dialogs/skin_choice.h"
 #include "dialogs/soft_key_bar.h"
 #include "dialogs/spinner.h"
 #include "resources/string_table.h"
 #include "shell/full_screen.h"
+#include "shell/modal.h"
 #include "shell/settings.h"
 #include "skin/skinned_popup.h"
 
@@ -26,12 +28,6 @@ constexpr char16_t kWindowSkinLabel[] = u"系统皮肤:";
 // The sample texts of a preview.
 constexpr char16_t kSampleDescription[] = u"This is only for test";
 constexpr char16_t kSampleNumber[] = u"1234567890";
-
-QLabel* PlainLabel(QWidget* parent, const char16_t* text) {
-  auto* label = new QLabel(QString::fromUtf16(text), parent);
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
 
 QPushButton* TestButton(QWidget* parent, int id, const char* name) {
   auto* button = new QPushButton(DialogText(kSkinDialogId, id).toString(), parent);
@@ -144,12 +140,7 @@ void SkinDialog::keyPressEvent(QKeyEvent* event) {
 
 int SkinDialog::Run(Settings& settings, int osMajorVersion, QWidget* owner) {
   SkinDialog dialog(settings, osMajorVersion, owner);
-  const bool ownerEnabled = owner && owner->isEnabled();
-  if (owner) owner->setEnabled(false);
-  dialog.setEnabled(true);
-  const int result = dialog.exec();
-  if (owner) owner->setEnabled(ownerEnabled);
-  return result == kAccepted ? kAccepted : kCancelled;
+  return ExecOverOwner(dialog, owner) == kAccepted ? kAccepted : kCancelled;
 }
 
 }  // namespace zelkova

@@ -42,22 +42,23 @@ struct Field {
   std::size_t position;  // index of the field's first unit within the line
 };
 
-// Fields are separated by ':', carriage return and line feed; a run of
-// separators counts as one and leading separators are skipped, so a field is
-// never empty.
+// Fields are separated by ':', carriage return and line feed.
+inline constexpr bool IsFieldSeparator(char16_t c) { return c == u':' || c == u'\r' || c == u'\n'; }
+
+// A run of separators counts as one and leading separators are skipped, so a
+// field is never empty.
 class FieldSplitter {
  public:
   explicit FieldSplitter(std::u16string_view line) : line_(line) {}
   std::optional<Field> Next() {
-    while (pos_ < line_.size() && IsSeparator(line_[pos_])) ++pos_;
+    while (pos_ < line_.size() && IsFieldSeparator(line_[pos_])) ++pos_;
     if (pos_ >= line_.size()) return std::nullopt;
     const std::size_t begin = pos_;
-    while (pos_ < line_.size() && !IsSeparator(line_[pos_])) ++pos_;
+    while (pos_ < line_.size() && !IsFieldSeparator(line_[pos_])) ++pos_;
     return Field{line_.substr(begin, pos_ - begin), begin};
   }
 
  private:
-  static bool IsSeparator(char16_t c) { return c == u':' || c == u'\r' || c == u'\n'; }
   std::u16string_view line_;
   std::size_t pos_ = 0;
 };

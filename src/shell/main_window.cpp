@@ -14,6 +14,7 @@
 #include "resources/string_table.h"
 #include "shell/about_dialog.h"
 #include "shell/full_screen.h"
+#include "shell/modal.h"
 #include "shell/number_edit.h"
 #include "shell/settings.h"
 #include "skin/caller_popup.h"
@@ -243,13 +244,7 @@ void MainWindow::SetCommandHandler(int command, CommandHandler handler) {
   }
 }
 
-int MainWindow::RunModal(QDialog& dialog) {
-  setEnabled(false);
-  dialog.setEnabled(true);
-  const int result = dialog.exec();
-  setEnabled(true);
-  return result;
-}
+int MainWindow::RunModal(QDialog& dialog) { return ExecOverOwner(dialog, this); }
 
 bool MainWindow::OnSize(int width, int height) {
   if (width == 0 || height == 0) return true;

@@ -5,6 +5,7 @@
 
 #include "shell/main_window.h"
 #include "shell/number_edit.h"
+#include "shell/text_units.h"
 #include "skin/skin.h"
 #include "skin/skin_painting.h"
 
@@ -12,9 +13,7 @@ namespace zelkova {
 
 bool MainWindow::LookupInput() {
   const QString text = edit_->text().left(kLookedUpUnits);
-  locationDb_.LookupAll(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                            std::size_t(text.size())),
-                        matches_);
+  locationDb_.LookupAll(Units(text), matches_);
   std::u16string joined;
   locdb::JoinMatches(matches_, joined, locdb::MaxAnswerUnits);
   resultText_ = QString::fromStdU16String(joined);

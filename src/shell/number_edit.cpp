@@ -12,7 +12,6 @@ NumberEdit::NumberEdit(QWidget* parent) : QLineEdit(parent) {
   // Numbers, '+', '*', '#': on-screen keyboards offer the dial pad.
   setInputMethodHints(Qt::ImhDialableCharactersOnly | Qt::ImhNoPredictiveText);
   setContextMenuPolicy(Qt::NoContextMenu);
-  setDragEnabled(false);
   setAcceptDrops(false);
   // Connected first, so it runs before anyone who looks the text up.
   connect(this, &QLineEdit::textChanged, this, &NumberEdit::OnTextChanged);

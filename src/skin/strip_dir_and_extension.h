@@ -2,6 +2,7 @@
 // extension.
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 
 namespace zelkova {
@@ -9,9 +10,7 @@ namespace zelkova {
 // "/app/skins/Blue.cfg" → "Blue". The extension is looked for in the file's
 // own name only, so a dotted folder ("~/.local") never cuts the text short.
 inline QString StripDirAndExtension(const QString& path) {
-  QString name = path.mid(path.lastIndexOf(u'/') + 1);
-  if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0) name.truncate(dot);
-  return name;
+  return QFileInfo(path).completeBaseName();
 }
 
 }  // namespace zelkova
