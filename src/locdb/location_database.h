@@ -72,6 +72,8 @@ class MatchList {
   // records it under `key` unless that key has one already (the text
   // recorded first stays).
   void AddMatch(const std::u16string* text, std::int32_t minimumKey, std::int32_t key);
+  // Whether a text is recorded under `key`.
+  bool Has(std::int32_t key) const;
 
  private:
   std::vector<MatchItem> items_;

@@ -146,6 +146,9 @@ void LocationDatabase::LookupAll(std::u16string_view number, MatchList& matches)
   std::u16string answer;
   ForEachMatch(normalised, [&](const LocationEntry& entry, std::u16string_view key,
                                std::optional<std::uint64_t> keyValue) {
+    // Every entry visited is at least as long as the number, so a length
+    // already answered keeps its text: no need to read this one's.
+    if (matches.Has(entry.totalLength)) return true;
     if (ResolveEntry(entry, key, keyValue, answer)) {
       matches.AddMatch(&answer, minimumKey, entry.totalLength);
     }
@@ -240,6 +243,12 @@ void MatchList::AddMatch(const std::u16string* text, std::int32_t minimumKey, st
   // The text recorded first for a key stays.
   if (at != items_.end() && at->key == key) return;
   items_.insert(at, MatchItem{key, *text});
+}
+
+bool MatchList::Has(std::int32_t key) const {
+  const auto at = std::lower_bound(items_.begin(), items_.end(), key,
+                                   [](const MatchItem& m, std::int32_t k) { return m.key < k; });
+  return at != items_.end() && at->key == key;
 }
 
 void JoinMatches(const MatchList& matches, std::u16string& destination, std::size_t capacity) {
