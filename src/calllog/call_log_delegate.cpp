@@ -51,13 +51,18 @@ QString CallLogDelegate::FirstLineText(const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {
   const CallLogRow* row = RowOf(index);
   if (!row) return {};
-  const CallLogRecord& r = row->record;
+  const QFontMetrics metrics(option.font);
+  return FirstLineText(option, row->record,
+                       metrics.horizontalAdvance(Q(FormatEndTime(row->record.endTime))));
+}
+
+QString CallLogDelegate::FirstLineText(const QStyleOptionViewItem& option, const CallLogRecord& r,
+                                       int timeWidth) const {
   if (r.name.empty() || showNumber_) return Q(r.number);
   if (r.number.empty()) return Q(r.name);
   const QFontMetrics metrics(option.font);
   const QString candidate = QStringLiteral("%1(%2 %3)").arg(Q(r.name), Q(r.number), Q(r.nameType));
   const int right = option.rect.x() + option.rect.width();
-  const int timeWidth = metrics.horizontalAdvance(Q(FormatEndTime(r.endTime)));
   // The contact with its number only where all of it fits before the time.
   if (option.rect.left() + 2 + metrics.horizontalAdvance(candidate) < right - timeWidth - 4) {
     return candidate;
@@ -92,7 +97,7 @@ void CallLogDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   const QString time = Q(FormatEndTime(r.endTime));
   const int timeWidth = metrics.horizontalAdvance(time);
   DrawBoxText(*painter, left + 2, top + 1, right - timeWidth - 4, bottom,
-              FirstLineText(option, index));
+              FirstLineText(option, r, timeWidth));
   DrawBoxText(*painter, right - timeWidth - 2, top + 1, right, bottom, time);
 
   const QString duration = Q(r.duration);

@@ -7,6 +7,8 @@
 #include <QAbstractItemDelegate>
 #include <QColor>
 
+#include "calllog/call_log_rows.h"
+
 namespace zelkova {
 
 // The background of unselected rows by colour tag: missed white, dialled
@@ -29,6 +31,10 @@ class CallLogDelegate : public QAbstractItemDelegate {
   QString FirstLineText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
  private:
+  // The same, for a row whose end time is `timeWidth` pixels wide.
+  QString FirstLineText(const QStyleOptionViewItem& option, const CallLogRecord& record,
+                        int timeWidth) const;
+
   const bool& showNumber_;
 };
 

@@ -11,18 +11,8 @@ int CallLogModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant CallLogModel::data(const QModelIndex& index, int role) const {
-  const CallLogRow* row = Row(index);
-  if (!row) return {};
-  switch (role) {
-    case Qt::DisplayRole:
-      return QString();
-    case ColourTagRole:
-      return row->colourTag;
-    case HistoryIdRole:
-      return qint64(row->historyId);
-    default:
-      return {};
-  }
+  if (!Row(index) || role != Qt::DisplayRole) return {};
+  return QString();
 }
 
 void CallLogModel::ReplaceRows(std::vector<CallLogRow> rows) {

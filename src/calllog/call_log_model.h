@@ -13,11 +13,6 @@ namespace zelkova {
 class CallLogModel : public QAbstractListModel {
   Q_OBJECT
  public:
-  enum Role : int {
-    ColourTagRole = Qt::UserRole + 1,  // int
-    HistoryIdRole,                     // qint64
-  };
-
   explicit CallLogModel(QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "locdb/location_database.h"
 #include "locdb/number_punctuation.h"
@@ -86,24 +87,25 @@ bool ReadCallLog(platform::CallHistory& history, const locdb::LocationDatabase& 
   std::vector<CallLogRow> made;
   made.reserve(filter.all ? entries.size() : entries.size() / 2);
   std::u16string stripped, place;
-  for (const platform::CallHistoryEntry& entry : entries) {
+  // The entries are read for these rows only: their texts move over.
+  for (platform::CallHistoryEntry& entry : entries) {
     if (!filter.all && entry.direction != filter.direction) continue;
-    const int direction = filter.all ? entry.direction : filter.direction;
+    const int direction = entry.direction;
     CallLogRow& row = made.emplace_back();
     row.colourTag = ColourTag(direction);
     row.historyId = entry.id;
     CallLogRecord& r = row.record;
-    r.number = entry.number;
-    r.endTime = LocalCallTime(entry.endUtc);
-    r.duration = FormatDuration(entry.startUtc, entry.endUtc);
-    r.name = entry.name;
     stripped = entry.number;
     locdb::StripNumberPunctuation(stripped);
+    r.number = std::move(entry.number);
+    r.endTime = LocalCallTime(entry.endUtc);
+    r.duration = FormatDuration(entry.startUtc, entry.endUtc);
+    r.name = std::move(entry.name);
     r.directionAndPlace = DirectionWord(direction);
     r.directionAndPlace += u' ';
     database.LookupFirst(stripped, place);
     r.directionAndPlace += place;
-    r.nameType = entry.nameType;
+    r.nameType = std::move(entry.nameType);
   }
   rows.swap(made);
   return true;
