@@ -7,8 +7,6 @@
 #include "shell/main_window.h"
 #include "shell/number_edit.h"
 #include "shell/settings.h"
-#include "skin/caller_popup.h"
-#include "skin/skin.h"
 
 namespace zelkova {
 
@@ -28,11 +26,7 @@ void AddDialogCommands(const DialogCommandParts& parts) {
       return true;
     }
     parts.settings.Save();
-    parts.popup.LoadSkin(parts.settings.BubbleSkinName);
-    if (Skin* skin = parts.window.MainSkin()) {
-      skin->Load(parts.settings.SkinName, false, SkinKind::WindowSkin);
-    }
-    parts.window.update();
+    parts.window.LoadSkins();
     return true;
   });
 

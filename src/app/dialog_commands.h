@@ -13,7 +13,6 @@ namespace platform {
 class Autostart;
 }
 
-class CallerPopup;
 class MainWindow;
 class Settings;
 
@@ -22,7 +21,6 @@ struct DialogCommandParts {
   MainWindow& window;
   Settings& settings;
   locdb::LocationDatabase& database;
-  CallerPopup& popup;
   platform::Autostart& autostart;
   // Where the databases, "user.dat" and skins/ are; ends with '/'.
   QString appDirectory;

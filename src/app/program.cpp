@@ -45,7 +45,6 @@ Program::Program(const ProgramServices& services)
       .window = *window_,
       .settings = *settings_,
       .database = *database_,
-      .popup = *popup_,
       .autostart = services.autostart,
       .appDirectory = services.appDirectory,
       .osMajorVersion = services.osMajorVersion,

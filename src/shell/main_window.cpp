@@ -122,11 +122,8 @@ void MainWindow::OnInitDialog() {
   setWindowTitle(LoadResString(kStrProductName));
   setWindowIcon(LoadIconResource(kTrayIconId));
 
-  popup_.LoadSkin(settings_.BubbleSkinName);
-
   mainSkin_ = std::make_unique<Skin>(this, parts_.osMajorVersion);
-  mainSkin_->Load(settings_.SkinName, false, SkinKind::WindowSkin);
-  ResultChanged();
+  LoadSkins();
 
   edit_->onBackspaceDown = [this] { matches_.Clear(); };
   // Any other change than typing at the end starts the answers afresh.
@@ -213,6 +210,13 @@ void MainWindow::ReloadDatabase() {
 QString MainWindow::ShownResult() const {
   if (databaseError_.isEmpty()) return resultText_;
   return databaseError_ + u'\n' + resultText_;
+}
+
+void MainWindow::LoadSkins() {
+  popup_.LoadSkin(settings_.BubbleSkinName);
+  mainSkin_->Load(settings_.SkinName, false, SkinKind::WindowSkin);
+  ResultChanged();
+  update();
 }
 
 void MainWindow::ResultChanged() {

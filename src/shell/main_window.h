@@ -98,6 +98,9 @@ class MainWindow : public QWidget {
   Settings& GetSettings() const { return settings_; }
   locdb::LocationDatabase& LocationDb() { return locationDb_; }
   Skin* MainSkin() const { return mainSkin_.get(); }
+  // (Re)loads the popup's and the window's skins the settings name, places
+  // the answer for screen readers in the new result area, and repaints.
+  void LoadSkins();
   CallerPopup& Popup() const { return popup_; }
   TrayIcon& Tray() { return tray_; }
   bool HasCallLog() const { return hasCallLog_; }

@@ -95,7 +95,6 @@ class DialogCommandsTest : public ::testing::Test {
         .window = *window,
         .settings = *settings,
         .database = *database,
-        .popup = *popup,
         .autostart = autostart,
         .appDirectory = app,
         .osMajorVersion = kOsVersion,
