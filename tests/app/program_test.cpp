@@ -186,10 +186,3 @@ TEST_F(ProgramTest, AutoRunComesFromTheAutostartService) {
 
 }  // namespace
 }  // namespace zelkova
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -97,7 +97,7 @@ shows() {
   for rect in 98x16+12+4 224x17+12+21; do
     convert "$tmp/shot-$tag.png" -crop "$rect" +repage "$tmp/a.png"
     convert "$tmp/ref-$tag.png" -crop "$rect" +repage "$tmp/b.png"
-    [ "$(compare -metric AE "$tmp/a.png" "$tmp/b.png" null: 2>&1)" = 0 ] || return 1
+    images_same "$tmp/a.png" "$tmp/b.png" || return 1
   done
 }
 

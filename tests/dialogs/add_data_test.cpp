@@ -28,10 +28,6 @@ constexpr char kDatabaseSource[] =
 
 const QString kLengthError = QStringLiteral("长度必须是介于1和20之间!");
 
-std::u16string U16(const QString& text) {
-  return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
-}
-
 // An application directory with a database, the database loaded as the
 // main window loads it, and an add-data dialog over it.
 class AddDataTest : public ::testing::Test {
@@ -52,7 +48,7 @@ class AddDataTest : public ::testing::Test {
                                       (appDirectory + "86.dat").toStdString()));
   }
   QString Lookup(const QString& number) {
-    return QString::fromStdU16String(database->LookupFirst(U16(number)));
+    return QString::fromStdU16String(database->LookupFirst(number.toStdU16String()));
   }
   void Open(const QString& initialPrefix = {}) {
     dialog = std::make_unique<AddDataDialog>(*database, UserFile().toStdString(), initialPrefix,

@@ -111,10 +111,7 @@ inline void PressAndWait(QWidget* window, Qt::Key key, const std::function<bool(
   // Soft keys are shortcuts: they work in the active window only.
   EXPECT_TRUE(QTest::qWaitForWindowActive(window->window()));
   QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, key);
-  QDeadlineTimer deadline(5000);
-  while (!done() && !deadline.hasExpired()) {
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
+  (void)QTest::qWaitFor(done, 5000);
 }
 
 // A message box's caption, text and icon.

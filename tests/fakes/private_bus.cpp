@@ -1,8 +1,9 @@
 #include "private_bus.h"
 
+#include <QtCore/qtestsupport_core.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QThread>
 
 namespace zelkova::fakes {
 
@@ -45,14 +46,7 @@ QDBusConnection PrivateBus::Connect(const QString& name) {
 }
 
 bool WaitFor(const std::function<bool()>& done, int millis) {
-  QDeadlineTimer deadline(millis);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QThread::msleep(1);
-  }
-  return true;
+  return QTest::qWaitFor(done, millis);
 }
 
 }  // namespace zelkova::fakes

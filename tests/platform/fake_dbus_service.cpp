@@ -1,20 +1,14 @@
 #include "fake_dbus_service.h"
 
+#include <QtCore/qtestsupport_core.h>
+
 #include <QCoreApplication>
 #include <QMutexLocker>
 #include <QUuid>
 
 namespace zelkova::testing {
 
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
+bool WaitUntil(const std::function<bool()>& done, int ms) { return QTest::qWaitFor(done, ms); }
 
 FakeDBusService::FakeDBusService(QString service, QString path, QString introspection,
                                  Handler handler)
