@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/call_history_file.h"
+#include "table_rows.h"
 
 namespace zelkova::platform {
 namespace {
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(CallHistory, CallHistoryTest,
                          ::testing::Values(HistoryRow{"missing", "", false},
                                            HistoryRow{"file", "file", true},
                                            HistoryRow{"directory", "dir", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::zelkova::testing::RowName());
 
 TEST(CallHistoryPath, FallsBackToTheHomeFolder) {
   const QByteArray saved = qgetenv("XDG_DATA_HOME");

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <csignal>
 
+#include "table_rows.h"
+
 namespace zelkova::platform {
 namespace {
 
@@ -13,11 +15,7 @@ struct SignalRow {
   int signal;
 };
 void PrintTo(const SignalRow& row, std::ostream* os) { *os << row.name; }
-struct RowName {
-  std::string operator()(const ::testing::TestParamInfo<SignalRow>& info) const {
-    return info.param.name;
-  }
-};
+using ::zelkova::testing::RowName;
 
 class QuitSignalsTest : public ::testing::TestWithParam<SignalRow> {};
 

@@ -18,6 +18,7 @@
 
 #include "history_entries.h"
 #include "history_file.h"
+#include "table_rows.h"
 
 namespace zelkova::testing {
 namespace {
@@ -65,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeRow{"dot_without_digits", "2024-05-01T08:30:15.Z", std::nullopt},
                       TimeRow{"trailing_text", "2024-05-01T08:30:15Zjunk", std::nullopt},
                       TimeRow{"date_only", "2024-05-01", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 // ---- Reading the rows ----
 
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SchemaRow{"without_protocol", Schema::WithoutProtocol, Journal::Wal},
                       SchemaRow{"without_protocol_rollback", Schema::WithoutProtocol,
                                 Journal::Rollback}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(HistoryRead, UncommittedCallsStayUnseen) {
   TempDir dir;

@@ -6,6 +6,7 @@
 
 #include "calllog/call_log_delegate.h"
 #include "resources/command_ids.h"
+#include "table_rows.h"
 #include "window_fixture.h"
 
 namespace zelkova::testing {
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Directions, BackgroundTest,
                          ::testing::Values(BackgroundRow{"missed", 1, 0xFFFFFFFF},
                                            BackgroundRow{"received", 2, 0xFFFFFF7A},
                                            BackgroundRow{"dialled", 0, 0xFFB4C8FA}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::zelkova::testing::RowName());
 
 TEST_F(DrawingTest, SelectedRowInHighlightColours) {
   const QPalette palette = window->List()->palette();
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, FirstLineTest,
                          ::testing::Values(FirstLineRow{"fits", 320, false, u"张三(13800138000 M)"},
                                            FirstLineRow{"too_narrow", 150, false, u"张三"},
                                            FirstLineRow{"show_number", 320, true, u"13800138000"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::zelkova::testing::RowName());
 
 TEST_F(DrawingTest, CallWithoutNameShowsItsNumber) {
   EXPECT_EQ(Delegate().FirstLineText(Option(240, false), Model().index(4, 0)),

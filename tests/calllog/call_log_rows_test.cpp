@@ -10,6 +10,7 @@
 #include "../locdb/fixture.h"
 #include "history_entries.h"
 #include "platform/fake/fake_call_history.h"
+#include "table_rows.h"
 
 namespace zelkova::testing {
 namespace {
@@ -44,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DurationRow{"a_hundred_hours", 100 * 3600 * kSecond + 61 * kSecond,
                                   "100:01:01"},
                       DurationRow{"end_before_start", -90 * kSecond, "00:00"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 // ---- End times in local time ----
 
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {2, false},
                               {{6, "0512 6666 7777", "拨出 江苏苏州", "01:05:00", 2},
                                {3, "075512345678", "拨出 ", "59:59", 2}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST_F(ReadingPassTest, RecordCarriesContactAndLocalEnd) {
   std::vector<CallLogRow> rows;

@@ -13,6 +13,7 @@
 #include "platform/linux/call_history_sqlite.h"
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
+#include "table_rows.h"
 #include "window_fixture.h"
 
 namespace zelkova::testing {
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Filters, FilterTest,
                                            FilterRow{"missed", kCmdFilterMissed, {5, 1}, 1},
                                            FilterRow{"received", kCmdFilterReceived, {4, 2}, 3},
                                            FilterRow{"dialled", kCmdFilterDialled, {6, 3}, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::zelkova::testing::RowName());
 
 TEST_F(CallLogWindowTest, FilterWithoutCallsLeavesNothingSelected) {
   history.entries = {Call(1, 1, u"13800138000", 0, 10), Call(2, 2, u"13800138000", 5, 10)};

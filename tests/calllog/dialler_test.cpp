@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "platform/linux/desktop_dialler.h"
+#include "table_rows.h"
 
 namespace zelkova::platform {
 namespace {
@@ -40,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UriRow{"query_and_path", u"1?a=b/c", "tel:1%3Fa%3Db%2Fc"},
                       UriRow{"percent", u"100%", "tel:100%25"},
                       UriRow{"chinese", u"中国", "tel:%E4%B8%AD%E5%9B%BD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 // Receives what the desktop would have been asked to open.
 class TelHandler : public QObject {

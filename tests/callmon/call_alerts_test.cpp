@@ -11,6 +11,7 @@
 #include "platform/fake/fake_settings_store.h"
 #include "platform/fake/fake_vibrator.h"
 #include "shell/settings.h"
+#include "table_rows.h"
 
 namespace zelkova {
 namespace {
@@ -108,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A busy event loop delivers ticks late: each minute still buzzes
         // once, at the first tick on or after its second.
         TimingRow{"LateTicks", 1, 55, 0, true, 0, 1700, 180, {56, 115, 175}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(CallAlerts, TwoHourCallBuzzesOncePerMinute) {
   AlertsRig rig;

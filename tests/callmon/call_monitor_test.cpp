@@ -24,6 +24,7 @@
 #include "platform/fake/fake_vibrator.h"
 #include "shell/settings.h"
 #include "skin/caller_popup.h"
+#include "table_rows.h"
 
 namespace zelkova {
 namespace {
@@ -278,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                {},
                {},
                {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(CallMonitor, AReportAboutACallTheLinesDoNotKnowIsIgnored) {
   Rig rig;
@@ -379,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {},
                        1},
         NotifiedCourse{"NotWithCallShowOff", {CallShowOff(), CallerReport(1, kCaller)}, {}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 // Caller numbers come from the network: whatever they hold, they are shown
 // as one line of plain text that reads as it is, and are looked up so.
@@ -432,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRow{"WholeCharacterThatFits",
                    QString(257, u'1') + QStringLiteral("\U0001F600") + QStringLiteral("1"),
                    QString(257, u'1') + QStringLiteral("\U0001F600")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 }  // namespace
 }  // namespace zelkova

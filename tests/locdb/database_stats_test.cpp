@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "locdb/record_file_builder.h"
+#include "table_rows.h"
 
 namespace zelkova::locdb::testing {
 namespace {
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(RecordFiles, DatabaseStatsTest,
                                            // The last record's 4-byte read no longer fits.
                                            StatsCase{"LastRecordCut", 1, 2, 1, 1, 5, 1},
                                            StatsCase{"Missing", -1, 0, 0, 0, 0, 10}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::zelkova::testing::RowName());
 
 }  // namespace
 }  // namespace zelkova::locdb::testing

@@ -13,6 +13,7 @@
 #include "locdb/database_source.h"
 #include "locdb/location_database.h"
 #include "locdb/utf.h"
+#include "table_rows.h"
 
 namespace zelkova::locdb::testing {
 
@@ -53,9 +54,7 @@ inline std::string PlainFile(std::u16string_view text) {
 }
 
 // Table rows print as their names in test output.
-template <typename Row>
-requires requires(const Row& r) { r.name; }
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+using ::zelkova::testing::PrintTo;
 
 // A scrambled database from source text; fails the test on a refused line.
 inline std::string Compile(const std::string& source) {

@@ -13,6 +13,7 @@
 #include "locdb/record_file_builder.h"
 #include "locdb/record_layout.h"
 #include "locdb/xdg_dirs.h"
+#include "table_rows.h"
 
 namespace zelkova::locdb::testing {
 namespace {
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"AllThirtyTwoBitsWithTheSignSet", {8, 8, 16}, {1, 2, 0x8001}, 0x80010201u},
         RecordCase{"OneFieldOfThirtyTwoBits", {32, 0, 0}, {0x7FFFFFFF, 0, 0}, 0x7FFFFFFFu},
         RecordCase{"NoNameAtAll", {8, 8, 8}, {0, 0, 0}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 struct RefusedRecord {
   const char* name;
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Bits 24 to 39: the sign of the 4 bytes would read back in it.
                       RefusedRecord{"FieldAcrossTheSign", {8, 16, 16}, {0, 0, 0x80}, 2},
                       RefusedRecord{"NameWithoutBits", {8, 0, 8}, {1, 1, 0}, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(RecordLayout, SignFillsTheLaterFieldsAndWideFieldsTakeTheRest) {
   const unsigned char negative[RecordReadBytes] = {0x01, 0x00, 0x00, 0x80};
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SectionHeaders,
                                            HeaderCase{"TrailingBlank", "[content] ", std::nullopt},
                                            HeaderCase{"CarriageReturn", "[city]\r", std::nullopt},
                                            HeaderCase{"Unknown", "[names]", std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::zelkova::testing::RowName());
 
 struct BadRecordLine {
   const char* name;
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadRecordLine{"BitsOver32", "130-139:11:m.bin:0:4:16:16:1"},
                       BadRecordLine{"TotalLengthOutsideTheIndex", "130-139:20:m.bin:0:4:8:8:8"},
                       BadRecordLine{"BackwardRange", "139-130:11:m.bin:0:4:8:8:8"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 struct StripCase {
   const char* name;
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StripCase{"OtherPunctuationStays", "010.1234/5678#", "010.1234/5678#"},
                       StripCase{"WideCharactersStay", "１３８（0）", "１３８（0）"},
                       StripCase{"NothingLeft", " (-) ", ""}, StripCase{"Empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 struct XdgCase {
   const char* name;
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                       XdgCase{"UnsetValue", "", "/home/u/", ".local/share", "/home/u/.local/share"},
                       XdgCase{"RootHome", "", "/", ".config", "/.config"},
                       XdgCase{"NoHomeAtAll", "", "", ".config", "/.config"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 // Restores an environment variable when the test ends.
 class EnvGuard {

@@ -2,6 +2,7 @@
 
 #include "fixture.h"
 #include "locdb/scramble.h"
+#include "table_rows.h"
 
 namespace zelkova::locdb::testing {
 namespace {
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 EntryKind::InlineText, "北京", "首都"},
                       EntryCase{"ScrambledCarriageReturnEndsText", "0755:12:深圳\r", false, "0755",
                                 std::nullopt, 4, 12, EntryKind::FileText, "0755", "深圳"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(LoadFile, PlainCarriageReturnInScrambledLineIsKeptChanged) {
   // A writer that forgot to scramble the CR before the line feed: the reader

@@ -4,6 +4,7 @@
 #include <future>
 
 #include "fixture.h"
+#include "table_rows.h"
 
 namespace zelkova::locdb::testing {
 namespace {
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         NormaliseCase{"LeadingZeroMobile17x", "017712345678", "17712345678", 11},
         NormaliseCase{"TwelveUnitsNotMobile", "012345678901", "012345678901", 12},
         NormaliseCase{"LongKeyIsCut", "0123456789012345678901", "01234567890123456789", 22}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 // A small database covering every kind of entry.
 const char* const Source =
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstCase{"FixedViaCountryCode", "+861012345678", "北京(新)"},
                       FirstCase{"NoMatch", "099", ""},
                       FirstCase{"TwentyUnits", "01012345678901234567", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(Lookup, BeforeLoadOrEmptyNumberTouchesNothing) {
   LocationDatabase db;
@@ -180,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BetweenKeystrokesCase{"MissOfALongerNumber", "0999999999999", ""},
                       BetweenKeystrokesCase{"TooLongToSearch", "012345678901234567890", ""},
                       BetweenKeystrokesCase{"RecordFile", "13912345678", "江苏省南京市 中国移动"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(Lookup, SeveralThreadsShareOneDatabase) {
   Loaded13 l("\r\n010:11:用户北京\r\n075:12:用户广东");
@@ -288,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"MissingFile", "10-19:2:none.bin:0:4:8:8:0", "", "10", "", false},
         RecordCase{"MissingNumbers", "10-19:2:r.bin", Records({1}), "10", "", true},
         RecordCase{"NonDigitKey", "1-1z:2:r.bin:0:4:8:0:0", Records({2}), "1a", "乙", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(Lookup, DescriptionLostUnderTheProgramGivesEmptyAnswer) {
   Loaded l;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "table_rows.h"
 
 namespace zelkova::locdb::testing {
 namespace {
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "江苏省常州市 中国电信"},
                       AnswerCase{"LastRecordOfLastRange", "13300041234", "江苏省常州市 中国电信"},
                       AnswerCase{"ContentLineUntouched", "01012345678", "北京"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(RecordFileBuilderTest, PacksProvinceFromBitZeroThenCityThenCard) {
   const RecordFileResult built = BuildFrom(Source, Table);
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0, "no [binfile] line names m.bin"},
         RefusalCase{"HugeFile", ";t\n[binfile]\n1000000000-1999999999:10:m.bin:0:1:8:0:0\n", Header,
                     true, 3, "256 MiB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 }  // namespace
 }  // namespace zelkova::locdb::testing

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "fixture.h"
+#include "table_rows.h"
 
 namespace zelkova::locdb::testing {
 namespace {
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"RangesAcrossPrefixLengths", 150, 70, 0, 10, 20, 19},
         Shape{"TextPrefixesAndTextRanges", 150, 40, 30, 0, 15, 10},
         Shape{"RecordFiles", 120, 20, 5, 50, 10, 11}, Shape{"LongNumbers", 150, 30, 5, 10, 30, 21}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 }  // namespace
 }  // namespace zelkova::locdb::testing

@@ -2,6 +2,7 @@
 
 #include "fixture.h"
 #include "locdb/scramble.h"
+#include "table_rows.h"
 
 namespace zelkova::locdb::testing {
 namespace {
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "plain file name"},
         BadSource{"RecordBitsTooWide", ";t\n[binfile]\n130-139:11:r.bin:0:4:16:16:8\n", 3,
                   "32 or less"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(DatabaseSource, DumpRefusesNonDatabases) {
   EXPECT_TRUE(DumpDatabase("010:11:x").error);

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "platform/linux/xdg_autostart.h"
+#include "table_rows.h"
 
 namespace zelkova::platform {
 namespace {
@@ -41,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExecRow{"single_quote_quotes", "/opt/it's", "\"/opt/it's\""},
                       ExecRow{"line_feed_as_escape", "/opt/a\nb", "\"/opt/a\\nb\""},
                       ExecRow{"empty_argument", "", "\"\""}),
-    [](const ::testing::TestParamInfo<ExecRow>& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 // Runs `program` with `args` (up to 20 s); its exit code, or -1.
 int RunTool(const QString& program, const QStringList& args, QString* output = nullptr) {

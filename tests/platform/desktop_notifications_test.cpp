@@ -11,6 +11,7 @@
 #include "fake_dbus_service.h"
 #include "platform/linux/dbus_desktop_notifications.h"
 #include "platform/linux/x11_foreground_caption.h"
+#include "table_rows.h"
 
 namespace zelkova::platform {
 namespace {
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeRow{"Link", "<a href=\"http://x\">1</a>", "&lt;a href=\"http://x\"&gt;1&lt;/a&gt;"},
         EscapeRow{"Image", "<img src=\"/etc/passwd\"/>", "&lt;img src=\"/etc/passwd\"/&gt;"},
         EscapeRow{"Empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST_F(DesktopNotificationsTest, ReplacingAtOnceUpdatesTheOneNotification) {
   const quint32 id = notifications_.Notify(0, QStringLiteral("来电"), QStringLiteral("未知"));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <cstdlib>
 
+#include "table_rows.h"
+
 namespace zelkova::platform {
 namespace {
 
@@ -29,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, MajorVersion,
                                            VersionRow{"empty", "", -1},
                                            VersionRow{"not_a_number", "unknown", -1},
                                            VersionRow{"too_long", "99999999999.1", -1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::zelkova::testing::RowName());
 
 TEST(MajorVersion, RunningKernelIsUnamesRelease) {
   // uname read here directly, not through Qt, so the check is independent.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/telephony.h"
+#include "table_rows.h"
 
 namespace zelkova::platform::mm {
 namespace {
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StateRow{"ACTIVE", 4, false, {Connected}}, StateRow{"HELD", 5, false, {}},
                       StateRow{"WAITING", 6, true, {}},
                       StateRow{"TERMINATED", 7, false, {Disconnected, Idle}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(CallStateTable, HasEveryStateOnceInOrder) {
   int expected = 0;
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectionRow{"Incoming", 1, LineCallInfoState::CallerID},
                       DirectionRow{"Outgoing", 2, LineCallInfoState::ConnectedID},
                       DirectionRow{"Undefined", 3, 0}, DirectionRow{"Negative", -1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 }  // namespace
 }  // namespace zelkova::platform::mm

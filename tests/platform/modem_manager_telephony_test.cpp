@@ -16,6 +16,7 @@
 
 #include "fake_modem_manager.h"
 #include "private_bus.h"
+#include "table_rows.h"
 
 namespace zelkova::platform {
 namespace {
@@ -217,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         Course{"StateModemManagerDoesNotDefine",
                {Ring("13912345678"), State(42), State(kCallTerminated)},
                {"1 caller 13912345678", "1 disconnected", "1 idle"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST_F(ModemManagerTelephonyTest, CallsAlreadyThereAtStartAreFollowed) {
   ASSERT_TRUE(mm->Start());

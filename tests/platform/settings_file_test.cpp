@@ -6,6 +6,8 @@
 
 #include <random>
 
+#include "table_rows.h"
+
 namespace zelkova::platform {
 namespace {
 
@@ -18,7 +20,7 @@ struct BadCase {
 
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
-class SettingsFileBadTest : public testing::TestWithParam<BadCase> {};
+class SettingsFileBadTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(SettingsFileBadTest, RefusesWithLineAndReason) {
   SettingsFileError error;
@@ -30,7 +32,7 @@ TEST_P(SettingsFileBadTest, RefusesWithLineAndReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SettingsFileBadTest,
-    testing::Values(
+    ::testing::Values(
         BadCase{"TornInsideString", "[Software\\Zelkova]\n\"SkinName\"=\"/home/me/sk", 2,
                 "unterminated"},
         BadCase{"TornInsideName", "[Software\\Zelkova]\n\"CallSh", 2, "unterminated"},
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"EmptyKeyName", "[\\]\n", 1, "empty key"},
         BadCase{"DeleteSyntax", "[-Software\\Zelkova]\n", 1, "not supported"},
         BadCase{"StrayLine", "[K]\nCallShow=1\n", 2, "expected [key]"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(SettingsFileTest, ReadsKeysValuesCommentsAndBlankLines) {
   const QByteArray text =

@@ -9,6 +9,7 @@
 #include "platform/fake/fake_settings_store.h"
 #include "platform/linux/file_settings_store.h"
 #include "platform/linux/settings_file.h"
+#include "table_rows.h"
 
 namespace zelkova::platform {
 namespace {
@@ -48,7 +49,7 @@ struct QueryCase {
 
 void PrintTo(const QueryCase& c, std::ostream* os) { *os << c.name; }
 
-class TreeSettingsStoreQueryTest : public testing::TestWithParam<QueryCase> {};
+class TreeSettingsStoreQueryTest : public ::testing::TestWithParam<QueryCase> {};
 
 TEST_P(TreeSettingsStoreQueryTest, ReportsWhyAQueryFails) {
   FakeSettingsStore store(
@@ -77,14 +78,14 @@ TEST_P(TreeSettingsStoreQueryTest, ReportsWhyAQueryFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TreeSettingsStoreQueryTest,
-    testing::Values(QueryCase{"Dword", "Dword", false, 0, StoreStatus::Ok},
-                    QueryCase{"DwordAnyCase", "dWORD", false, 0, StoreStatus::Ok},
-                    QueryCase{"MissingValue", "Nope", false, 0, StoreStatus::NoValue},
-                    QueryCase{"StringAsDword", "Text259", false, 0, StoreStatus::WrongType},
-                    QueryCase{"DwordAsString", "Dword", true, 259, StoreStatus::WrongType},
-                    QueryCase{"StringAtTheLimit", "Text259", true, 259, StoreStatus::Ok},
-                    QueryCase{"StringOverTheLimit", "Text260", true, 259, StoreStatus::TooLong}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(QueryCase{"Dword", "Dword", false, 0, StoreStatus::Ok},
+                      QueryCase{"DwordAnyCase", "dWORD", false, 0, StoreStatus::Ok},
+                      QueryCase{"MissingValue", "Nope", false, 0, StoreStatus::NoValue},
+                      QueryCase{"StringAsDword", "Text259", false, 0, StoreStatus::WrongType},
+                      QueryCase{"DwordAsString", "Dword", true, 259, StoreStatus::WrongType},
+                      QueryCase{"StringAtTheLimit", "Text259", true, 259, StoreStatus::Ok},
+                      QueryCase{"StringOverTheLimit", "Text260", true, 259, StoreStatus::TooLong}),
+    ::zelkova::testing::RowName());
 
 TEST(TreeSettingsStoreTest, KeyOpenedForReadingRefusesWrites) {
   FakeSettingsStore store(Parse(kSample));
@@ -166,7 +167,7 @@ TEST(TreeSettingsStoreTest, BatchKeepsItsChangesOnceAndTogether) {
 
 // ---- The file store ------------------------------------------------------
 
-class FileSettingsStoreTest : public testing::Test {
+class FileSettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
@@ -220,9 +221,9 @@ TEST_F(FileSettingsStoreTest, ChangesReachTheFileAndComeBack) {
 TEST_F(FileSettingsStoreTest, TornFileIsSetAsideAndTheStoreStartsEmpty) {
   const QByteArray torn = "[Software\\Zelkova]\n\"CallShow\"=dword:00000000\n\"SkinName\"=\"/ho";
   WriteFile(path_, torn);
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   FileSettingsStore store(path_);
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = ::testing::internal::GetCapturedStderr();
 
   EXPECT_FALSE(store.OpenKey("Software\\Zelkova"));
   EXPECT_FALSE(QFile::exists(path_));
@@ -242,20 +243,20 @@ TEST_F(FileSettingsStoreTest, TornFileIsSetAsideAndTheStoreStartsEmpty) {
 }
 
 TEST_F(FileSettingsStoreTest, SecondTornFileDoesNotReplaceTheFirst) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   WriteFile(path_, "garbage 1");
   FileSettingsStore first(path_);
   WriteFile(path_, "garbage 2");
   FileSettingsStore second(path_);
-  testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(FilesBeside().size(), 2);
 }
 
 TEST_F(FileSettingsStoreTest, DirectoryInPlaceOfTheFileFailsQuietly) {
   ASSERT_TRUE(QDir().mkpath(path_));
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   FileSettingsStore store(path_);
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("is a directory"), std::string::npos) << err;
   EXPECT_FALSE(store.CreateKey("Software\\Zelkova"));
   EXPECT_FALSE(store.OpenKey("Software\\Zelkova"));

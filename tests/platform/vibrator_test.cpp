@@ -8,6 +8,7 @@
 
 #include "platform/linux/force_feedback_vibrator.h"
 #include "platform/linux/led_vibrator.h"
+#include "table_rows.h"
 
 namespace zelkova::platform {
 namespace {
@@ -74,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"vibrator:green:status", "[none] transient"}},
                   nullptr},
         ChoiceRow{"NoLeds", {}, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(LedVibrator, MissingFolderMeansNoVibrator) {
   EXPECT_FALSE(LedVibrator(QStringLiteral("/nonexistent/leds")).Available());

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "table_rows.h"
+
 namespace zelkova::platform {
 namespace {
 
@@ -120,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(X11ForegroundCaption, CaptionTitles,
                                            TitleRow{"Ascii", "Beijing", true},
                                            TitleRow{"Latin1", "Zürich", true},
                                            TitleRow{"Empty", "", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::zelkova::testing::RowName());
 
 // As `xprop -root -f _NET_ACTIVE_WINDOW 32x -set ...` leaves it.
 TEST_F(X11Caption, ActiveWindowStoredAsCardinal) {

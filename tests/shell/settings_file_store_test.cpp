@@ -14,13 +14,14 @@
 #include "platform/fake/fake_autostart.h"
 #include "platform/linux/file_settings_store.h"
 #include "shell/settings.h"
+#include "table_rows.h"
 
 namespace zelkova {
 namespace {
 
 using platform::FileSettingsStore;
 
-class SettingsFileStoreTest : public testing::Test {
+class SettingsFileStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid());
@@ -128,11 +129,11 @@ TEST_F(SettingsFileStoreTest, TornFileGivesFirstRunValuesAndIsKept) {
   const QByteArray torn =
       "[Software\\Zelkova]\n\"CallShow\"=dword:00000000\n\"SecondPerMin\"=dword:0000001";
   WriteFile(torn + "\xff");
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   FileSettingsStore store;
   Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
   s.Load();
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(s.CallShow, 1);  // not the 0 of the torn file
   EXPECT_EQ(s.SecondPerMin, 55);
   EXPECT_NE(err.find("settings.reg:3: not UTF-8"), std::string::npos) << err;
@@ -201,7 +202,7 @@ class FileSizeLimitScope {
 void PrintTo(const ObstacleCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsSaveObstacleTest : public SettingsFileStoreTest,
-                                 public testing::WithParamInterface<ObstacleCase> {};
+                                 public ::testing::WithParamInterface<ObstacleCase> {};
 
 TEST_P(SettingsSaveObstacleTest, SaveFailsSilentlyAndKeepsTheOldFile) {
   {
@@ -249,10 +250,10 @@ TEST_P(SettingsSaveObstacleTest, SaveFailsSilentlyAndKeepsTheOldFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SettingsSaveObstacleTest,
-                         testing::Values(ObstacleCase{"ReadOnlyDirectory",
-                                                      Obstacle::ReadOnlyDirectory},
-                                         ObstacleCase{"DiskFull", Obstacle::DiskFull}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(ObstacleCase{"ReadOnlyDirectory",
+                                                        Obstacle::ReadOnlyDirectory},
+                                           ObstacleCase{"DiskFull", Obstacle::DiskFull}),
+                         ::zelkova::testing::RowName());
 
 }  // namespace
 }  // namespace zelkova

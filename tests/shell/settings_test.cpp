@@ -11,6 +11,7 @@
 #include "platform/fake/fake_autostart.h"
 #include "platform/fake/fake_settings_store.h"
 #include "platform/linux/settings_file.h"
+#include "table_rows.h"
 
 namespace zelkova {
 namespace {
@@ -31,7 +32,7 @@ QString DefaultDatabase() { return QStringLiteral("/opt/zelkova-test/86.dat"); }
 
 // Every test gets its own configuration folder, so the start-up entry of the
 // machine running the tests never counts.
-class SettingsTest : public testing::Test {
+class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(config_.isValid());
@@ -152,7 +153,7 @@ std::vector<LoadCase> LoadCases() {
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
-class SettingsLoadTest : public SettingsTest, public testing::WithParamInterface<LoadCase> {};
+class SettingsLoadTest : public SettingsTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(SettingsLoadTest, LoadsWhatTheStoreHolds) {
   FakeSettingsStore store(Parse(GetParam().file));
@@ -173,8 +174,8 @@ TEST_P(SettingsLoadTest, LoadsWhatTheStoreHolds) {
   EXPECT_EQ(store.persistCount(), 0);  // loading writes nothing
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, SettingsLoadTest, testing::ValuesIn(LoadCases()),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Rows, SettingsLoadTest, ::testing::ValuesIn(LoadCases()),
+                         ::zelkova::testing::RowName());
 
 TEST_F(SettingsTest, ConstructorHoldsFirstRunValuesAndLeavesTheStoreAlone) {
   FakeSettingsStore store;

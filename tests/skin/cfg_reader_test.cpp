@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "table_rows.h"
+
 namespace zelkova {
 namespace {
 
@@ -218,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
             "rect_three_numbers", InSection("NumTextRect=1,2,3\n"), Kind::Rect, "NumTextRect", {}},
         SyntaxRow{"rect_negative", InSection("NumTextRect=-5,-6,0,0\n"), Kind::Rect, "NumTextRect",
                   Gives("-5,-6,0,0")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(CfgFile, NoFileFindsNothing) {
   QString out = QStringLiteral("x");

@@ -10,6 +10,7 @@
 
 #include "skin/caller_popup.h"
 #include "skin_files.h"
+#include "table_rows.h"
 
 namespace zelkova {
 namespace {
@@ -184,7 +185,7 @@ TEST_P(SkinPreview, ClosesAndReturns) {
 INSTANTIATE_TEST_SUITE_P(Rows, SkinPreview,
                          ::testing::Values(PreviewRow{"first_key", true},
                                            PreviewRow{"timer_runs_out", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::zelkova::testing::RowName());
 
 TEST(SkinPreview, UnusableSkinShowsTheBuiltInPopupSkin) {
   // A main window skin without its picture still previews as a popup.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "skin/skin_region.h"
+#include "table_rows.h"
 
 namespace zelkova {
 namespace {
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeRow{"key_is_whatever_top_left_is", {"#..#", "#...", "####"}},
                       ShapeRow{"single_pixel_picture", {"."}},
                       ShapeRow{"one_wide_column", {".", "#", ".", "#"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(RegionFromPicture, AllKeyColourGivesAnEmptyShape) {
   QImage image(30, 12, QImage::Format_RGB32);

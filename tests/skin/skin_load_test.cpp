@@ -11,6 +11,7 @@
 #include "skin/skin.h"
 #include "skin/skin_region.h"
 #include "skin_files.h"
+#include "table_rows.h"
 
 namespace zelkova {
 namespace {
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InSection("DesColor=4,5,6\n"), false, ColorOf(&Skin::DesColor), "0,0,192"},
         SequenceRow{"fallback_keeps_a_placement", InSection("DialogLeft=12\n"),
                     InSection("DialogLeft=99\n"), false, IntOf(&Skin::DialogLeft), "12"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 // How a skin path can fail to give a usable skin file.
 enum class Broken { EmptyPath, NoPicture, NoCfg, BadPicture, NoSuchFile };
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FallbackRow{"window_no_cfg", Broken::NoCfg, SkinKind::WindowSkin},
                       FallbackRow{"window_bad_picture", Broken::BadPicture, SkinKind::WindowSkin},
                       FallbackRow{"window_no_such_file", Broken::NoSuchFile, SkinKind::WindowSkin}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(BuiltInPopupPlacement, CentresAndDependsOnTheSystemVersion) {
   const PopupPlacement newer = BuiltInPopupPlacement(176, 5);
@@ -278,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeRow{"invalid_means_no_shape", "TransparentColor=1,2\n", true, false},
                       ShapeRow{"not_applied_touches_nothing", "TransparentColor=1,2,3\n", false,
                                false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::zelkova::testing::RowName());
 
 TEST(WindowShape, BuiltInPopupMovesAndShapesEvenWithoutApply) {
   QWidget owner;
