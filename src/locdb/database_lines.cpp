@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "locdb/location_database.h"
+#include "locdb/record_layout.h"
+
 namespace zelkova::locdb {
 namespace {
 
@@ -15,11 +18,6 @@ constexpr Header Headers[] = {
     {"[binfile]", Section::BinFile},   {"[content]", Section::Content}, {"[city]", Section::City},
     {"[province]", Section::Province}, {"[card]", Section::Card},
 };
-
-// Record values, base offsets and offsets are held in 32 bits.
-constexpr std::int64_t Max31 = 0x7FFFFFFF;
-// Rows and columns of the index.
-constexpr std::int64_t IndexLimit = 20;
 
 }  // namespace
 
@@ -48,12 +46,12 @@ std::optional<std::string> CheckEntryLine(std::u16string_view line, Section sect
            std::string(section == Section::BinFile ? "file..." : "description");
   }
   const Prefix prefix = SplitPrefix(f[RecordPrefix]);
-  if (prefix.start.empty() || static_cast<std::int64_t>(prefix.start.size()) >= IndexLimit) {
+  if (prefix.start.empty() || static_cast<std::int64_t>(prefix.start.size()) >= IndexSize) {
     return "the prefix must have 1 to 19 characters before any '-'";
   }
   if (prefix.end && *prefix.end < prefix.start) return "the range ends before it starts";
   const std::u16string_view total = f[RecordTotalLength];
-  if (!IsDigits(total) || ParseDecimal(total) < 1 || ParseDecimal(total) >= IndexLimit) {
+  if (!IsDigits(total) || ParseDecimal(total) < 1 || ParseDecimal(total) >= IndexSize) {
     return "the total length must be a number from 1 to 19";
   }
   if (section != Section::BinFile) return std::nullopt;
@@ -61,7 +59,7 @@ std::optional<std::string> CheckEntryLine(std::u16string_view line, Section sect
     return "a record-file line has 8 fields: "
            "range:total length:file:base offset:record size:province bits:city bits:card bits";
   }
-  if (!IsDigits(prefix.start) || ParseDecimal(prefix.start) > Max31) {
+  if (!IsDigits(prefix.start) || ParseDecimal(prefix.start) > MaxRecordValue) {
     return "a record-file range must start with a number below 2^31";
   }
   if (!IsPlainFileName(f[RecordFileName])) {
@@ -70,7 +68,8 @@ std::optional<std::string> CheckEntryLine(std::u16string_view line, Section sect
   for (std::size_t i = RecordBaseOffset; i < RecordFieldCount; ++i) {
     if (!IsDigits(f[i])) return "record-file numbers must be decimal digits";
   }
-  if (ParseDecimal(f[RecordBaseOffset]) > Max31) return "the base offset must be below 2^31";
+  if (ParseDecimal(f[RecordBaseOffset]) > MaxRecordValue)
+    return "the base offset must be below 2^31";
   if (ParseDecimal(f[RecordSize]) > 255) return "the record size must be at most 255";
   if (ParseDecimal(f[RecordProvinceBits]) + ParseDecimal(f[RecordCityBits]) +
           ParseDecimal(f[RecordCardBits]) >

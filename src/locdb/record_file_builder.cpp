@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <unordered_map>
 
 #include "locdb/database_lines.h"
@@ -15,8 +14,6 @@ namespace {
 // Far beyond any real record file; refusing here beats exhausting memory on
 // a mistyped range.
 constexpr std::int64_t MaxRecordFileBytes = std::int64_t{256} << 20;
-// The loader holds record values, base offsets and offsets in 32 bits.
-constexpr std::int64_t Max32 = std::numeric_limits<std::int32_t>::max();
 
 std::optional<SourceError> Error(std::size_t line, std::string reason) {
   return SourceError{line, std::move(reason)};
@@ -24,7 +21,7 @@ std::optional<SourceError> Error(std::size_t line, std::string reason) {
 
 std::int64_t Decimal(std::string_view s) {
   std::int64_t value = 0;
-  for (char c : s) value = std::min<std::int64_t>(value * 10 + (c - '0'), Max32 + 1);
+  for (char c : s) value = std::min<std::int64_t>(value * 10 + (c - '0'), MaxRecordValue + 1);
   return value;
 }
 
@@ -87,7 +84,8 @@ std::optional<SourceError> CheckLayout(const RecordLayout& l) {
                              std::to_string(l.recordSize) + " bytes read as 4");
   }
   const std::int64_t lastOffset = RecordOffset(l.baseOffset, l.last, l.first, l.recordSize);
-  if (l.first > Max32 || l.baseOffset > Max32 || lastOffset > Max32 - 4) {
+  if (l.first > MaxRecordValue || l.baseOffset > MaxRecordValue ||
+      lastOffset > MaxRecordValue - 4) {
     return Error(l.line, "the records lie beyond 2^31 bytes");
   }
   if (lastOffset + 4 > MaxRecordFileBytes) {
@@ -185,7 +183,7 @@ RecordTable ReadRecordTable(std::string_view table, const RecordNames& names) {
     row.first = Decimal(f[0]);
     row.last = Decimal(f[1]);
     row.line = number;
-    if (row.last > Max32) return fail(number, "values must be below 2^31");
+    if (row.last > MaxRecordValue) return fail(number, "values must be below 2^31");
     if (row.last < row.first) return fail(number, "last is below first");
     std::array<std::uint32_t*, 3> target = {&row.province, &row.city, &row.card};
     for (std::size_t k = 0; k < 3; ++k) {

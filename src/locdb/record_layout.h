@@ -15,6 +15,9 @@ namespace zelkova::locdb {
 // overlap the next one, whose bytes are ignored.
 inline constexpr std::int64_t RecordReadBytes = 4;
 
+// Record values, base offsets and offsets are held in 31 bits.
+inline constexpr std::int64_t MaxRecordValue = 0x7FFFFFFF;
+
 struct RecordWidths {
   unsigned province = 0;
   unsigned city = 0;
