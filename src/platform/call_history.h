@@ -8,6 +8,9 @@
 
 namespace zelkova::platform {
 
+// Where GNOME Calls keeps its history, below the XDG data folder.
+inline constexpr char kCallHistoryInDataHome[] = "/calls/records.db";
+
 // Directions as the call log numbers them.
 enum CallDirection : int { kCallMissed = 0, kCallReceived = 1, kCallDialled = 2 };
 

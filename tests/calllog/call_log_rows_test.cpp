@@ -114,14 +114,7 @@ class ReadingPassTest : public LocalTimeTest, public ::testing::WithParamInterfa
   }
   locdb::testing::Loaded db;
   // The history's order, newest first.
-  platform::FakeCallHistory history{{
-      Call(6, 2, u"0512 6666 7777", 600, 3900),
-      Call(5, 0, u"", 500, 0),
-      Call(4, 1, u"13800138000", 400, 3600, u"张三", u"M"),
-      Call(3, 2, u"075512345678", 300, 3599),
-      Call(2, 1, u"(010) 1234-5678", 200, 7 * 60 + 10),
-      Call(1, 0, u"13912345678", 100, 0),
-  }};
+  platform::FakeCallHistory history{SixCalls()};
 };
 
 TEST_P(ReadingPassTest, RowsInHistoryOrder) {

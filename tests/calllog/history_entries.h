@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/call_history.h"
 
@@ -33,6 +34,18 @@ inline platform::CallHistoryEntry Call(std::int64_t id, int direction, std::u16s
   e.name = std::move(name);
   e.nameType = std::move(nameType);
   return e;
+}
+
+// Newest first, two calls of each direction.
+inline std::vector<platform::CallHistoryEntry> SixCalls() {
+  return {
+      Call(6, 2, u"0512 6666 7777", 600, 3900),
+      Call(5, 0, u"", 500, 0),
+      Call(4, 1, u"13800138000", 400, 3600, u"张三", u"M"),
+      Call(3, 2, u"075512345678", 300, 3599),
+      Call(2, 1, u"(010) 1234-5678", 200, 7 * 60 + 10),
+      Call(1, 0, u"13912345678", 100, 0),
+  };
 }
 
 }  // namespace zelkova::testing

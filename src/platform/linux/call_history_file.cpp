@@ -4,11 +4,12 @@
 #include <QFileInfo>
 
 #include "locdb/xdg_dirs.h"
+#include "platform/call_history.h"
 
 namespace zelkova::platform {
 
 QString CallHistoryPath() {
-  return QFile::decodeName(XdgDataHome().c_str()) + QStringLiteral("/calls/records.db");
+  return QFile::decodeName((XdgDataHome() + kCallHistoryInDataHome).c_str());
 }
 
 bool CallHistoryExists() {

@@ -117,7 +117,7 @@ std::optional<std::int64_t> ParseHistoryTime(std::string_view t) {
   return seconds * 1000000 + micro;
 }
 
-std::string SqliteCallHistory::DefaultPath() { return XdgDataHome() + "/calls/records.db"; }
+std::string SqliteCallHistory::DefaultPath() { return XdgDataHome() + kCallHistoryInDataHome; }
 
 SqliteCallHistory::SqliteCallHistory(std::string path, int busyTimeoutMs)
     : path_(std::move(path)), busyTimeoutMs_(busyTimeoutMs) {}
