@@ -7,6 +7,7 @@
 #include "resources/string_table.h"
 #include "shell/settings.h"
 #include "skin/caller_popup.h"
+#include "skin/text_units.h"
 
 namespace zelkova {
 
@@ -32,12 +33,7 @@ QString PlainCallNumber(const QString& raw) {
     number.append(c);
     if (number.size() > kMaxCallNumberUnits) break;
   }
-  if (number.size() > kMaxCallNumberUnits) {
-    qsizetype n = kMaxCallNumberUnits;
-    if (number[n - 1].isHighSurrogate()) --n;  // never half a character
-    number.truncate(n);
-  }
-  return number;
+  return LeftUnits(number, kMaxCallNumberUnits);
 }
 
 CallMonitor::CallMonitor(const CallMonitorParts& parts) : parts_(parts) {}

@@ -14,6 +14,7 @@
 #include "resources/string_table.h"
 #include "shell/full_screen.h"
 #include "shell/modal.h"
+#include "skin/text_units.h"
 
 namespace zelkova {
 

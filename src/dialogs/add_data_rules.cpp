@@ -4,7 +4,7 @@
 
 #include "locdb/fields.h"
 #include "locdb/location_database.h"
-#include "shell/text_units.h"
+#include "skin/text_units.h"
 
 namespace zelkova {
 
@@ -15,13 +15,6 @@ bool HasFieldBreak(const QString& text) {
 }
 
 }  // namespace
-
-QString LeftUnits(const QString& text, int maxUnits) {
-  if (text.size() <= maxUnits) return text;
-  qsizetype n = maxUnits;
-  if (n > 0 && text[n - 1].isHighSurrogate()) --n;
-  return text.left(n);
-}
 
 bool IsStorablePrefix(const QString& prefix) {
   if (prefix.startsWith(u';') || prefix.startsWith(u'[')) return false;

@@ -27,9 +27,6 @@ enum class AddDataResult {
   NotSaved,               // answering until the next reload, but "user.dat" was not written
 };
 
-// `text` cut to `maxUnits` UTF-16 units without splitting a character.
-QString LeftUnits(const QString& text, int maxUnits);
-
 // Whether a prefix or description can be written as a "user.dat" record and
 // read back the same: ':' and line breaks end a field, and a line starting
 // with ';' or '[' is skipped when the file is read.

@@ -8,8 +8,8 @@
 #include "locdb/app_directory.h"
 #include "locdb/fields.h"
 #include "shell/settings.h"
-#include "shell/text_units.h"
 #include "skin/strip_dir_and_extension.h"
+#include "skin/text_units.h"
 
 namespace zelkova {
 

@@ -5,9 +5,9 @@
 
 #include "shell/main_window.h"
 #include "shell/number_edit.h"
-#include "shell/text_units.h"
 #include "skin/skin.h"
 #include "skin/skin_painting.h"
+#include "skin/text_units.h"
 
 namespace zelkova {
 

@@ -9,6 +9,7 @@
 #include "resources/string_table.h"
 #include "skin/skin_painting.h"
 #include "skin/spoken_text.h"
+#include "skin/text_units.h"
 
 namespace zelkova {
 
@@ -58,12 +59,7 @@ SkinnedPopup::~SkinnedPopup() {
   if (window_) window_->Detach();
 }
 
-QString SkinnedPopup::Clipped(const QString& text) {
-  if (text.size() <= kMaxPopupTextUnits) return text;
-  qsizetype n = kMaxPopupTextUnits;
-  if (text[n - 1].isHighSurrogate()) --n;  // never split a character
-  return text.left(n);
-}
+QString SkinnedPopup::Clipped(const QString& text) { return LeftUnits(text, kMaxPopupTextUnits); }
 
 void SkinnedPopup::ShowPreview(const QString& descriptionText, const QString& numberText,
                                const QString& cfgPath, QWidget* owner) {
