@@ -6,28 +6,17 @@
 #include <cstdio>
 
 #include "fake_dbus_service.h"
+#include "feedbackd_haptic.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   zelkova::testing::FakeDBusService daemon(
       QStringLiteral("org.sigxcpu.Feedback"), QStringLiteral("/org/sigxcpu/Feedback"),
-      QStringLiteral("<interface name=\"org.sigxcpu.Feedback.Haptic\">"
-                     "<method name=\"Vibrate\"><arg direction=\"in\" type=\"s\"/>"
-                     "<arg direction=\"in\" type=\"a(du)\"/><arg direction=\"out\" type=\"b\"/>"
-                     "</method></interface>"),
-      [](const QDBusMessage& call, QString*) {
+      zelkova::testing::kHapticXml, [](const QDBusMessage& call, QString*) {
         QString line = QStringLiteral("vibrate ") + call.arguments().value(0).toString();
-        const QDBusArgument pattern = call.arguments().value(1).value<QDBusArgument>();
-        pattern.beginArray();
-        while (!pattern.atEnd()) {
-          double amplitude = 0;
-          uint ms = 0;
-          pattern.beginStructure();
-          pattern >> amplitude >> ms;
-          pattern.endStructure();
-          line += QStringLiteral(" %1x%2").arg(amplitude).arg(ms);
+        for (const zelkova::testing::Step& step : zelkova::testing::Pattern(call)) {
+          line += QStringLiteral(" %1x%2").arg(step.amplitude).arg(step.milliseconds);
         }
-        pattern.endArray();
         std::printf("%s\n", qPrintable(line));
         std::fflush(stdout);
         return QVariantList{true};

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "fake_dbus_service.h"
+#include "feedbackd_haptic.h"
 #include "platform/linux/force_feedback_vibrator.h"
 #include "platform/linux/led_vibrator.h"
 #include "platform/linux/vibrator_choice.h"
@@ -18,12 +19,10 @@ namespace zelkova::platform {
 namespace {
 
 using testing::FakeDBusService;
+using testing::kHapticXml;
+using testing::Pattern;
+using testing::Step;
 
-const QString kHapticXml = QStringLiteral(
-    "<interface name=\"org.sigxcpu.Feedback.Haptic\">"
-    "<method name=\"Vibrate\"><arg direction=\"in\" name=\"app_id\" type=\"s\"/>"
-    "<arg direction=\"in\" name=\"pattern\" type=\"a(du)\"/>"
-    "<arg direction=\"out\" name=\"success\" type=\"b\"/></method></interface>");
 // What daemons before the haptic interface offer.
 const QString kEventsOnlyXml = QStringLiteral(
     "<interface name=\"org.sigxcpu.Feedback\">"
@@ -34,26 +33,6 @@ std::unique_ptr<FakeDBusService> StartDaemon(const QString& xml) {
       QStringLiteral("org.sigxcpu.Feedback"), QStringLiteral("/org/sigxcpu/Feedback"), xml,
       [](const QDBusMessage&, QString*) { return QVariantList{true}; });
   return daemon->Started() ? std::move(daemon) : nullptr;
-}
-
-struct Step {
-  double amplitude;
-  uint milliseconds;
-};
-
-std::vector<Step> Pattern(const QDBusMessage& call) {
-  std::vector<Step> steps;
-  const QDBusArgument arg = call.arguments().value(1).value<QDBusArgument>();
-  arg.beginArray();
-  while (!arg.atEnd()) {
-    Step step{};
-    arg.beginStructure();
-    arg >> step.amplitude >> step.milliseconds;
-    arg.endStructure();
-    steps.push_back(step);
-  }
-  arg.endArray();
-  return steps;
 }
 
 // A folder of LEDs as the kernel's LED class shows them.
