@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "compiled_database.h"
 #include "dialogs/add_data_dialog.h"
 #include "dialogs/options_dialog.h"
 #include "dialogs/skin_dialog.h"
@@ -35,12 +36,7 @@
 namespace zelkova {
 namespace {
 
-bool WriteDatabase(const QString& path, const char* source) {
-  const locdb::ConvertResult db = locdb::CompileSource(source);
-  QFile file(path);
-  return !db.error && file.open(QIODevice::WriteOnly) &&
-         file.write(db.output.data(), qint64(db.output.size())) == qint64(db.output.size());
-}
+using testing::WriteCompiledDatabase;
 
 // Runs `command` in the main window and drives the modal dialog of type
 // `Dialog` it opens with `steps`, which must close it. Fails (instead of
@@ -74,7 +70,7 @@ class DialogCommandsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     app = dir.path() + "/";
-    ASSERT_TRUE(WriteDatabase(app + "86.dat", ";中国\n[content]\n0755:12:广东深圳\n"));
+    ASSERT_TRUE(WriteCompiledDatabase(app + "86.dat", ";中国\n[content]\n0755:12:广东深圳\n"));
   }
   void Start() {
     settings = std::make_unique<Settings>(store, autostart, app);
@@ -184,7 +180,7 @@ TEST_F(DialogCommandsTest, AcceptedSkinsAreSavedAndTheWindowRepaintsWithIt) {
 }
 
 TEST_F(DialogCommandsTest, AnotherDatabaseIsLoadedAfterOptionsOk) {
-  ASSERT_TRUE(WriteDatabase(app + "other.dat", ";另一个\n[content]\n0755:12:另一个深圳\n"));
+  ASSERT_TRUE(WriteCompiledDatabase(app + "other.dat", ";另一个\n[content]\n0755:12:另一个深圳\n"));
   Start();
   MainWindow& window = *this->window;
   RunCommandWithDialog<OptionsDialog>(window, kCmdOptions, [](OptionsDialog* dialog) {

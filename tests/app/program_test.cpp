@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "compiled_database.h"
 #include "locdb/database_source.h"
 #include "platform/fake/fake_autostart.h"
 #include "platform/fake/fake_call_history.h"
@@ -36,12 +37,8 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     appDirectory_ = dir_.path() + "/";
-    const locdb::ConvertResult db =
-        locdb::CompileSource(";Program test\n[content]\n0755:12:广东深圳\n");
-    ASSERT_FALSE(db.error);
-    QFile file(appDirectory_ + "86.dat");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(db.output.data(), qint64(db.output.size()));
+    ASSERT_TRUE(testing::WriteCompiledDatabase(appDirectory_ + "86.dat",
+                                               ";Program test\n[content]\n0755:12:广东深圳\n"));
   }
 
   ProgramServices Services() {

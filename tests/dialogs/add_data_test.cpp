@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "compiled_database.h"
 #include "dialog_fixture.h"
 #include "dialogs/add_data_dialog.h"
 #include "locdb/database_source.h"
@@ -35,9 +36,7 @@ class AddDataTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     appDirectory = dir.path() + u'/';
-    const locdb::ConvertResult compiled = locdb::CompileSource(kDatabaseSource);
-    ASSERT_FALSE(compiled.error);
-    ASSERT_TRUE(WriteBytes(appDirectory + "86.dat", QByteArray::fromStdString(compiled.output)));
+    ASSERT_TRUE(WriteCompiledDatabase(appDirectory + "86.dat", kDatabaseSource));
     Reload();
   }
 

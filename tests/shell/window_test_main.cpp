@@ -1,10 +1,7 @@
 // The main window tests run in a private application directory holding a
 // small database compiled at start, on the windowless platform.
-#include <QFile>
-#include <cstdio>
-
+#include "compiled_database.h"
 #include "gui_test_main.h"
-#include "locdb/database_source.h"
 #include "window_fixture.h"
 
 namespace {
@@ -31,15 +28,6 @@ QString gAppDirectory;
 int main(int argc, char** argv) {
   return zelkova::testing::RunGuiTests(argc, argv, [](const QString& appDirectory) {
     zelkova::testing::gAppDirectory = appDirectory;
-    const zelkova::locdb::ConvertResult compiled = zelkova::locdb::CompileSource(kDatabaseSource);
-    if (compiled.error) {
-      fprintf(stderr, "test database refused at line %d\n", int(compiled.error->line));
-      return false;
-    }
-    QFile db(appDirectory + "86.dat");
-    return db.open(QIODevice::WriteOnly) &&
-           db.write(compiled.output.data(), qint64(compiled.output.size())) ==
-               qint64(compiled.output.size()) &&
-           db.flush();
+    return zelkova::testing::WriteCompiledDatabase(appDirectory + "86.dat", kDatabaseSource);
   });
 }
