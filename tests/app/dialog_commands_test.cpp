@@ -22,6 +22,7 @@
 #include "dialogs/skin_dialog.h"
 #include "dialogs/spinner.h"
 #include "locdb/database_source.h"
+#include "modal_watch.h"
 #include "platform/fake/fake_autostart.h"
 #include "platform/fake/fake_notification_area.h"
 #include "platform/fake/fake_settings_store.h"
@@ -43,22 +44,14 @@ using testing::WriteCompiledDatabase;
 // hanging) when no such dialog shows up within 10 s.
 template <typename Dialog>
 void RunCommandWithDialog(MainWindow& window, int command, std::function<void(Dialog*)> steps) {
-  bool handled = false;
-  QDeadlineTimer deadline(10000);
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-      timer.stop();
-      handled = true;
-      steps(dialog);
-    } else if (deadline.hasExpired()) {
-      timer.stop();
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    }
+  testing::ModalWatch watch([&](QWidget* modal) {
+    auto* dialog = qobject_cast<Dialog*>(modal);
+    if (!dialog) return false;
+    steps(dialog);
+    return true;
   });
-  timer.start(10);
   EXPECT_TRUE(window.OnCommand(command));
-  EXPECT_TRUE(handled) << "no dialog for command " << command;
+  EXPECT_TRUE(watch.handled()) << "no dialog for command " << command;
 }
 
 const QString kProgramPath = QStringLiteral("/opt/zelkova/bin/zelkova");

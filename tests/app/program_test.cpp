@@ -13,6 +13,7 @@
 
 #include "compiled_database.h"
 #include "locdb/database_source.h"
+#include "modal_watch.h"
 #include "platform/fake/fake_autostart.h"
 #include "platform/fake/fake_call_history.h"
 #include "platform/fake/fake_desktop_notifications.h"
@@ -154,19 +155,13 @@ TEST_F(ProgramTest, HotkeyCommandRunsTheMappingDialogOverTheDisabledWindow) {
   MainWindow& window = program.Window();
   QString title;
   bool windowDisabled = false;
-  QDeadlineTimer deadline(10000);
-  QTimer finisher;
-  QObject::connect(&finisher, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal && !deadline.hasExpired()) return;
-    finisher.stop();
-    if (!modal) return;
+  testing::ModalWatch finisher([&](QWidget* modal) {
     title = modal->windowTitle();
     windowDisabled = !window.isEnabled();
     QTest::keyClick(modal, Qt::Key_F1);  // "完成"
     if (modal->isVisible()) modal->close();
+    return true;
   });
-  finisher.start(10);
   EXPECT_TRUE(window.OnCommand(kCmdHotkeys));
   EXPECT_EQ(title, QStringLiteral("映射"));
   EXPECT_TRUE(windowDisabled);
