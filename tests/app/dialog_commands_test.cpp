@@ -33,6 +33,7 @@
 #include "shell/tray_icon.h"
 #include "skin/caller_popup.h"
 #include "skin/skin.h"
+#include "stored_settings.h"
 
 namespace zelkova {
 namespace {
@@ -95,12 +96,7 @@ class DialogCommandsTest : public ::testing::Test {
     if (popup) popup->Close();
     window.reset();
   }
-  QString StoredString(const char* name) {
-    auto key = store.OpenKey(QString::fromUtf16(kSettingsKey));
-    QString value;
-    if (key) key->QueryString(QString::fromLatin1(name), kMaxSettingUnits, value);
-    return value;
-  }
+  QString StoredString(const char* name) { return testing::StoredString(store, name); }
 
   static constexpr int kOsVersion = 6;
   QTemporaryDir dir;

@@ -29,6 +29,7 @@
 #include "shell/number_edit.h"
 #include "shell/settings.h"
 #include "skin/caller_popup.h"
+#include "stored_settings.h"
 
 namespace zelkova {
 namespace {
@@ -60,12 +61,7 @@ class ProgramTest : public ::testing::Test {
     };
   }
 
-  quint32 StoredDword(const char* name) {
-    auto key = store_.OpenKey(QString::fromUtf16(kSettingsKey));
-    quint32 value = 0xFFFFFFFFu;
-    if (key) key->QueryDword(QString::fromLatin1(name), value);
-    return value;
-  }
+  quint32 StoredDword(const char* name) { return testing::StoredDword(store_, name); }
 
   QTemporaryDir dir_;
   QString appDirectory_;

@@ -15,6 +15,7 @@
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
 #include "shell/settings.h"
+#include "stored_settings.h"
 
 namespace zelkova::testing {
 namespace {
@@ -403,10 +404,7 @@ TEST_F(MappingTest, NothingToTellWhenEveryKeyCanBeHad) {
 // ---- What the store holds afterwards ------------------------------------------
 
 quint32 StoredDword(platform::SettingsStore& store, const char* name) {
-  auto key = store.OpenKey(QString::fromUtf16(kHotkeysKey));
-  quint32 value = 0xFFFFFFFFu;
-  if (key) key->QueryDword(QString::fromLatin1(name), value);
-  return value;
+  return testing::StoredDword(store, name, kHotkeysKey);
 }
 
 TEST_F(MappingTest, CapturedKeyIsStoredAsItsCodeAndCommand) {

@@ -15,6 +15,7 @@
 #include "platform/fake/fake_autostart.h"
 #include "platform/fake/fake_settings_store.h"
 #include "shell/settings.h"
+#include "stored_settings.h"
 
 namespace zelkova::testing {
 namespace {
@@ -34,18 +35,8 @@ class OptionsDialogTest : public ::testing::Test {
   void Database(const QString& file, const QString& title) {
     ASSERT_TRUE(WriteBytes(app + file, QByteArray("\xFF\xFE", 2) + Utf16Le(";" + title + "\r\n")));
   }
-  quint32 StoredDword(const char* name) {
-    auto key = store.OpenKey(QString::fromUtf16(kSettingsKey));
-    quint32 value = 0xFFFFFFFFu;
-    if (key) key->QueryDword(QString::fromLatin1(name), value);
-    return value;
-  }
-  QString StoredString(const char* name) {
-    auto key = store.OpenKey(QString::fromUtf16(kSettingsKey));
-    QString value;
-    if (key) key->QueryString(QString::fromLatin1(name), kMaxSettingUnits, value);
-    return value;
-  }
+  quint32 StoredDword(const char* name) { return testing::StoredDword(store, name); }
+  QString StoredString(const char* name) { return testing::StoredString(store, name); }
 
   // Runs the dialog modally; `steps` drive it once it is up and must end it.
   int Run(std::function<void(OptionsDialog*)> steps) {

@@ -17,6 +17,7 @@
 #include "shell/settings.h"
 #include "shell/tray_icon.h"
 #include "skin/caller_popup.h"
+#include "stored_settings.h"
 #include "table_rows.h"
 
 namespace zelkova::testing {
@@ -53,12 +54,7 @@ class WindowTest : public ::testing::Test {
     ASSERT_TRUE(key);
     key->SetDword(QString::fromLatin1(name), value);
   }
-  quint32 StoredDword(const char* name) {
-    auto key = store.OpenKey(QString::fromUtf16(kSettingsKey));
-    quint32 value = 0xFFFFFFFFu;
-    if (key) key->QueryDword(QString::fromLatin1(name), value);
-    return value;
-  }
+  quint32 StoredDword(const char* name) { return testing::StoredDword(store, name); }
   NumberEdit* edit() { return window->Edit(); }
 
   static constexpr int kOsMajorVersion = 6;
