@@ -75,14 +75,17 @@ wait_briefly() {
   return 1
 }
 
-# The server tells its display number through descriptor 3.
+# The server tells its display number through descriptor 3; the program
+# starts only once a client is served there. (Its output is a .log, so a
+# failure shows it.)
 start_xvfb() {
   exec 3>"$tmp/display"
-  Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp >"$tmp/xvfb.out" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
   track $!
   exec 3>&-
-  wait_for test -s "$tmp/display" || { cat "$tmp/xvfb.out" >&2; fail "Xvfb did not start"; }
+  wait_for test -s "$tmp/display" || fail "Xvfb did not start"
   export DISPLAY=:$(head -n1 "$tmp/display")
+  wait_for xprop -root || fail "Xvfb on $DISPLAY serves no client"
 }
 
 main_window() { xdotool search --onlyvisible --name '^Zelkova$' | head -n1; }
