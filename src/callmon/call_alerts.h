@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QtGlobal>
 #include <functional>
+#include <vector>
+
+#include "platform/telephony.h"
 
 namespace zelkova {
 
@@ -34,12 +37,17 @@ class CallAlerts {
   CallAlerts(const CallAlerts&) = delete;
   CallAlerts& operator=(const CallAlerts&) = delete;
 
-  // A followed call connected: starts the minute alerts when PhoneAlert is
-  // on (restarting the count if they were running) and buzzes once when
+  // The second of the minute used when the stored one is no second of a
+  // minute.
+  static constexpr qint32 kDefaultSecondPerMin = 55;
+
+  // A followed call connected: starts its minute alerts when PhoneAlert is
+  // on (the newest connection is the one counted) and buzzes once when
   // ConnectAlert is on.
-  void OnCallConnected();
-  // A call disconnected: stops the minute alerts.
-  void OnCallDisconnected();
+  void OnCallConnected(platform::CallHandle call);
+  // A call disconnected: its minute alerts stop; those of a call still going
+  // on carry on with that call's own count.
+  void OnCallDisconnected(platform::CallHandle call);
   // One tick of the alert timer: buzzes when the next minute alert is due.
   void OnTimer();
 
@@ -47,12 +55,18 @@ class CallAlerts {
   bool Timing() const;
 
  private:
+  struct TimedCall {
+    platform::CallHandle call;
+    qint64 startMs;
+    qint32 nextAlertSecond;  // seconds after connection of the next alert
+  };
+
   const Settings& settings_;
   platform::Vibrator& vibrator_;
   MonotonicClock clock_;
   QTimer timer_;
-  qint64 callStartMs_ = 0;
-  qint32 NextAlertSecond = 0;  // seconds after connection of the next alert
+  // In order of connection; the last one is counted.
+  std::vector<TimedCall> timed_;
 };
 
 }  // namespace zelkova

@@ -4,6 +4,7 @@
 #include "locdb/location_database.h"
 #include "platform/desktop_notifications.h"
 #include "platform/foreground_caption.h"
+#include "platform/log_categories.h"
 #include "resources/string_table.h"
 #include "shell/settings.h"
 #include "skin/caller_popup.h"
@@ -55,11 +56,16 @@ void CallMonitor::Close() {
 
 int CallMonitor::lineCount() const { return open_ ? parts_.telephony.LineCount() : 0; }
 
+quint32 CallMonitor::callPhase(platform::CallHandle call) const {
+  auto it = calls_.find(call);
+  return it == calls_.end() ? 0 : it->second.phase;
+}
+
 void CallMonitor::LineCallback(platform::CallHandle call, platform::LineMessage message,
                                quint32 param1) {
   switch (message) {
     case platform::LineMessage::CallState:
-      OnCallState(param1);
+      OnCallState(call, param1);
       break;
     case platform::LineMessage::CallInfo:
       OnCallInfo(call, param1);
@@ -67,28 +73,42 @@ void CallMonitor::LineCallback(platform::CallHandle call, platform::LineMessage 
   }
 }
 
-void CallMonitor::OnCallState(quint32 state) {
+void CallMonitor::OnCallState(platform::CallHandle call, quint32 state) {
   switch (state) {
     case platform::LineCallState::Idle:
-      CallPhase = 0;
-      parts_.popup.HideCall();
-      shownCall_ = 0;
-      CloseIncomingNotification();
-      CloseOutgoingNotification();
+      EndCall(call, "the call ended");
       break;
-    case platform::LineCallState::Connected:
-      if (CallPhase == platform::kMediaModeInteractiveVoice) parts_.alerts.OnCallConnected();
-      CallPhase = 0;
-      parts_.popup.HideCall();
-      shownCall_ = 0;
-      CloseIncomingNotification();
+    case platform::LineCallState::Connected: {
+      auto it = calls_.find(call);
+      if (it == calls_.end()) break;
+      FollowedCall& followed = it->second;
+      if (followed.phase == platform::kMediaModeInteractiveVoice) {
+        qCInfo(lcCallMonitor) << "call" << call << "connected: alerts start";
+        parts_.alerts.OnCallConnected(call);
+      }
+      followed.phase = 0;
+      CloseNotification(followed.incomingNotification);
+      TakePopupFrom(call, "the call was answered");
       break;
+    }
     case platform::LineCallState::Disconnected:
-      parts_.alerts.OnCallDisconnected();
+      parts_.alerts.OnCallDisconnected(call);
       break;
     default:
       break;
   }
+}
+
+void CallMonitor::EndCall(platform::CallHandle call, const char* why) {
+  auto it = calls_.find(call);
+  if (it == calls_.end()) return;
+  // A call that goes without a disconnect report must not leave its
+  // alerts running.
+  parts_.alerts.OnCallDisconnected(call);
+  CloseNotification(it->second.incomingNotification);
+  CloseNotification(it->second.outgoingNotification);
+  calls_.erase(it);
+  TakePopupFrom(call, why);
 }
 
 void CallMonitor::OnCallInfo(platform::CallHandle call, quint32 changed) {
@@ -98,11 +118,14 @@ void CallMonitor::OnCallInfo(platform::CallHandle call, quint32 changed) {
   if (changed == platform::LineCallInfoState::NumOwnerDecr) {
     if (parts_.telephony.GetCallInfo(call, info) && info.numOwners == 0) {
       parts_.telephony.DeallocateCall(call);
-      if (shownCall_ == call) shownCall_ = 0;
+      EndCall(call, "the call was released");
     }
     return;
   }
-  if (parts_.settings.CallShow == 0) return;
+  if (parts_.settings.CallShow == 0) {
+    qCInfo(lcCallMonitor) << "call" << call << "report ignored: CallShow is off";
+    return;
+  }
   if (!parts_.telephony.GetCallInfo(call, info)) return;
   // Equality on purpose: a report that combines several changes is none of
   // these.
@@ -111,7 +134,7 @@ void CallMonitor::OnCallInfo(platform::CallHandle call, quint32 changed) {
       OnCallerID(call, info);
       break;
     case platform::LineCallInfoState::ConnectedID:
-      OnConnectedID(info);
+      OnConnectedID(call, info);
       break;
     default:
       break;
@@ -120,50 +143,97 @@ void CallMonitor::OnCallInfo(platform::CallHandle call, quint32 changed) {
 
 void CallMonitor::OnCallerID(platform::CallHandle call, const platform::LineCallInfo& info) {
   const QString number = info.callerID ? PlainCallNumber(*info.callerID) : QString();
-  // A second report of the shown call changes nothing, unless the network
+  FollowedCall& followed = calls_[call];
+  // A second report of an announced call changes nothing, unless the network
   // filled in the number after announcing the call.
-  const bool first = CallPhase == 0;
+  const bool first = followed.phase == 0;
   const bool filledIn =
-      CallPhase == kCallerAnnounced && call == shownCall_ && number != shownNumber_;
+      followed.phase == kCallerAnnounced && followed.announcement != 0 && number != followed.number;
   if (first || filledIn) {
-    const QString place = LookupFirst(number);
-    parts_.popup.ShowCall(place, number);
-    shownCall_ = call;
-    shownNumber_ = number;
-    if (parts_.notifyIncomingCalls) {
-      const QString summary = LoadResString(kStrNumberLabel) + u' ' + number;
-      incomingNotification_ = parts_.notifications.Notify(incomingNotification_, summary, place);
+    followed.number = number;
+    followed.place = LookupFirst(number);
+    if (first) followed.announcement = ++announcements_;
+    // The newest caller is shown; a number filled in for a caller who waits
+    // behind it is kept for when that call comes back.
+    if (first || call == shownCall_) {
+      ShowPopup(call, followed, first ? "a caller was announced" : "the number came late");
     }
+    NotifyIncoming(call, followed);
+  } else {
+    qCInfo(lcCallMonitor) << "call" << call << "caller report" << number << "changes nothing: phase"
+                          << followed.phase;
   }
-  CallPhase = kCallerAnnounced;
+  followed.phase = kCallerAnnounced;
 }
 
-void CallMonitor::OnConnectedID(const platform::LineCallInfo& info) {
-  if (CallPhase != 0) return;
-  CallPhase = info.mediaMode;
+void CallMonitor::OnConnectedID(platform::CallHandle call, const platform::LineCallInfo& info) {
+  FollowedCall& followed = calls_[call];
+  if (followed.phase != 0) return;
+  followed.phase = info.mediaMode;
   if (!info.connectedID) return;
   const QString number = PlainCallNumber(*info.connectedID);
   const QString place = LookupFirst(number);
+  qCInfo(lcCallMonitor) << "call" << call << "connected number" << number << "place" << place;
   // An unknown place would only wipe the title of someone else's window.
   if (place.isEmpty()) return;
   if (parts_.caption.SetForegroundCaption(place)) return;
-  outgoingNotification_ = parts_.notifications.Notify(outgoingNotification_, number, place);
+  NotifyOutgoing(call, followed, number, place);
 }
 
 QString CallMonitor::LookupFirst(const QString& number) const {
   return QString::fromStdU16String(parts_.database.LookupFirst(number.toStdU16String()));
 }
 
-void CallMonitor::CloseIncomingNotification() {
-  if (incomingNotification_ == 0) return;
-  parts_.notifications.CloseNotification(incomingNotification_);
-  incomingNotification_ = 0;
+void CallMonitor::ShowPopup(platform::CallHandle call, const FollowedCall& followed,
+                            const char* why) {
+  qCInfo(lcCallMonitor) << "popup shown for call" << call << followed.number << followed.place
+                        << "because" << why;
+  parts_.popup.ShowCall(followed.place, followed.number);
+  shownCall_ = call;
 }
 
-void CallMonitor::CloseOutgoingNotification() {
-  if (outgoingNotification_ == 0) return;
-  parts_.notifications.CloseNotification(outgoingNotification_);
-  outgoingNotification_ = 0;
+void CallMonitor::TakePopupFrom(platform::CallHandle call, const char* why) {
+  if (call != shownCall_) return;
+  shownCall_ = 0;
+  const FollowedCall* newest = nullptr;
+  platform::CallHandle newestCall = 0;
+  for (const auto& [other, followed] : calls_) {
+    if (followed.phase != kCallerAnnounced || followed.announcement == 0) continue;
+    if (!newest || followed.announcement > newest->announcement) {
+      newest = &followed;
+      newestCall = other;
+    }
+  }
+  if (newest) {
+    ShowPopup(newestCall, *newest, "the caller shown before stopped ringing");
+    return;
+  }
+  qCInfo(lcCallMonitor) << "popup hidden for call" << call << "because" << why;
+  parts_.popup.HideCall();
+}
+
+void CallMonitor::NotifyIncoming(platform::CallHandle call, FollowedCall& followed) {
+  if (!parts_.notifyIncomingCalls) return;
+  const QString summary = LoadResString(kStrNumberLabel) + u' ' + followed.number;
+  followed.incomingNotification =
+      parts_.notifications.Notify(followed.incomingNotification, summary, followed.place);
+  qCInfo(lcNotifications) << "call" << call << "caller notification id"
+                          << followed.incomingNotification;
+}
+
+void CallMonitor::NotifyOutgoing(platform::CallHandle call, FollowedCall& followed,
+                                 const QString& number, const QString& place) {
+  followed.outgoingNotification =
+      parts_.notifications.Notify(followed.outgoingNotification, number, place);
+  qCInfo(lcNotifications) << "call" << call << "place notification id"
+                          << followed.outgoingNotification;
+}
+
+void CallMonitor::CloseNotification(quint32& id) {
+  if (id == 0) return;
+  qCInfo(lcNotifications) << "notification" << id << "closed";
+  parts_.notifications.CloseNotification(id);
+  id = 0;
 }
 
 }  // namespace zelkova

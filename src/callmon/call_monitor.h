@@ -2,10 +2,17 @@
 // caller popup with an incoming caller's number and place, writes an outgoing
 // call's place into the foreground window's title, and tells the call alerts
 // when a followed call connects and when a call disconnects.
+//
+// Every call is followed on its own: calls overlap (a waiting call during
+// another one, two lines ringing at once). The popup belongs to one call and
+// goes when that call is answered or ends; while several calls ring it shows
+// the newest, and when that one stops ringing the newest of the others comes
+// back, as a phone shows them.
 #pragma once
 
 #include <QString>
 #include <QtGlobal>
+#include <map>
 
 #include "platform/telephony.h"
 
@@ -48,7 +55,7 @@ struct CallMonitorParts {
 
 class CallMonitor {
  public:
-  // What CallPhase holds besides 0 (no call followed) and a media mode.
+  // What a call's phase holds besides 0 (nothing followed) and a media mode.
   static constexpr quint32 kCallerAnnounced = 2;
 
   explicit CallMonitor(const CallMonitorParts& parts);
@@ -66,29 +73,49 @@ class CallMonitor {
   // Every report of every line.
   void LineCallback(platform::CallHandle call, platform::LineMessage message, quint32 param1);
 
-  quint32 callPhase() const { return CallPhase; }
+  // The phase of `call`: 0 when nothing of it is followed.
+  quint32 callPhase(platform::CallHandle call) const;
+  // The call whose caller the popup shows (it may have been hidden by a
+  // key), or 0.
+  platform::CallHandle shownCall() const { return shownCall_; }
   int lineCount() const;
 
  private:
-  void OnCallState(quint32 state);
+  struct FollowedCall {
+    // 0: nothing followed; kCallerAnnounced: the caller was announced; a
+    // media mode: an outgoing call's place was written.
+    quint32 phase = 0;
+    // Set when the caller was shown: the newest ringing call owns the popup.
+    quint64 announcement = 0;
+    QString number;
+    QString place;
+    quint32 incomingNotification = 0;
+    quint32 outgoingNotification = 0;
+  };
+
+  void OnCallState(platform::CallHandle call, quint32 state);
   void OnCallInfo(platform::CallHandle call, quint32 changed);
   void OnCallerID(platform::CallHandle call, const platform::LineCallInfo& info);
-  void OnConnectedID(const platform::LineCallInfo& info);
+  void OnConnectedID(platform::CallHandle call, const platform::LineCallInfo& info);
+  // The call is over: everything shown for it goes.
+  void EndCall(platform::CallHandle call, const char* why);
   QString LookupFirst(const QString& number) const;
-  void CloseIncomingNotification();
-  void CloseOutgoingNotification();
+
+  // The only places that show or hide the popup and the notifications.
+  void ShowPopup(platform::CallHandle call, const FollowedCall& followed, const char* why);
+  // Hides the popup if it shows `call`, and brings back the newest call
+  // still ringing.
+  void TakePopupFrom(platform::CallHandle call, const char* why);
+  void NotifyIncoming(platform::CallHandle call, FollowedCall& followed);
+  void NotifyOutgoing(platform::CallHandle call, FollowedCall& followed, const QString& number,
+                      const QString& place);
+  void CloseNotification(quint32& id);
 
   CallMonitorParts parts_;
   bool open_ = false;
-  // 0: no call followed; kCallerAnnounced: an incoming caller was shown; a
-  // media mode: an outgoing call's place was written.
-  quint32 CallPhase = 0;
-  // The call whose caller the popup shows, and the number shown: a number
-  // the network fills in late replaces the texts of the same call.
+  std::map<platform::CallHandle, FollowedCall> calls_;
+  quint64 announcements_ = 0;
   platform::CallHandle shownCall_ = 0;
-  QString shownNumber_;
-  quint32 incomingNotification_ = 0;
-  quint32 outgoingNotification_ = 0;
 };
 
 }  // namespace zelkova

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <limits>
 #include <vector>
 
 #include "platform/fake/fake_autostart.h"
@@ -25,9 +26,9 @@ class AlertsRig {
   explicit AlertsRig(qint64 startMs = 0)
       : now_(startMs), alerts_(settings_, vibrator_, [this] { return now_; }) {}
 
-  void Connect() {
+  void Connect(platform::CallHandle call = 1) {
     connectedAt_ = now_;
-    alerts_.OnCallConnected();
+    alerts_.OnCallConnected(call);
     Note();
   }
   // Ticks once every `periodMs` until `seconds` after connection.
@@ -108,7 +109,19 @@ INSTANTIATE_TEST_SUITE_P(
             "AcrossMidnight", 1, 55, 0, true, kMidnightMs - 30000, 1000, 180, {55, 115, 175}, true},
         // A busy event loop delivers ticks late: each minute still buzzes
         // once, at the first tick on or after its second.
-        TimingRow{"LateTicks", 1, 55, 0, true, 0, 1700, 180, {56, 115, 175}, true}),
+        TimingRow{"LateTicks", 1, 55, 0, true, 0, 1700, 180, {56, 115, 175}, true},
+        // No second of a minute (a hand-edited settings file): the default.
+        TimingRow{"Second60FallsBackTo55", 1, 60, 0, true, 0, 1000, 120, {55, 115}, true},
+        TimingRow{"NegativeSecondFallsBackTo55",
+                  1,
+                  std::numeric_limits<qint32>::min(),
+                  0,
+                  true,
+                  0,
+                  1000,
+                  120,
+                  {55, 115},
+                  true}),
     ::zelkova::testing::RowName());
 
 TEST(CallAlerts, TwoHourCallBuzzesOncePerMinute) {
@@ -134,10 +147,28 @@ TEST(CallAlerts, DisconnectionStopsTheMinuteAlerts) {
   AlertsRig rig;
   rig.Connect();
   rig.TickUntil(60);
-  rig.alerts_.OnCallDisconnected();
+  rig.alerts_.OnCallDisconnected(2);  // another call's end changes nothing
+  EXPECT_TRUE(rig.alerts_.Timing());
+  rig.alerts_.OnCallDisconnected(1);
   EXPECT_FALSE(rig.alerts_.Timing());
   rig.TickUntil(300);  // ticks would only come from a running timer
   EXPECT_EQ(rig.vibrator_.buzzes.size(), 1u);
+}
+
+// The newest connection is counted; when it ends first, the call still going
+// on carries on with its own minutes, without making up those it missed.
+TEST(CallAlerts, TheOlderCallResumesItsOwnCountWhenTheNewerEnds) {
+  AlertsRig rig;
+  rig.Connect(1);
+  rig.TickUntil(30);
+  rig.Connect(2);  // 30 s after call 1
+  rig.TickUntil(100);
+  rig.alerts_.OnCallDisconnected(2);  // 130 s into call 1: its 55 and 115 passed
+  EXPECT_TRUE(rig.alerts_.Timing());
+  rig.connectedAt_ = 0;  // seconds from call 1's connection from here on
+  rig.TickUntil(240);
+  // Call 2's second 55, then call 1's seconds 175 and 235.
+  EXPECT_EQ(rig.buzzSeconds_, (std::vector<qint64>{55, 175, 235}));
 }
 
 TEST(CallAlerts, SettingsAreReadWhenTheCallConnects) {

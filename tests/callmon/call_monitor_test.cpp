@@ -74,7 +74,14 @@ struct Rig {
   std::string Seen() const {
     std::string seen = popup.window() && popup.window()->isVisible() ? "popup " : "hidden ";
     seen += (popup.numberText() + u'|' + popup.descriptionText()).toStdString();
-    seen += " phase " + std::to_string(monitor->callPhase());
+    // The phase of each followed call, as "call:phase".
+    std::string phases;
+    for (CallHandle call : {1, 2, 3}) {
+      if (quint32 phase = monitor->callPhase(call)) {
+        phases += ' ' + std::to_string(call) + ':' + std::to_string(phase);
+      }
+    }
+    seen += " phase" + (phases.empty() ? std::string(" 0") : phases);
     if (alerts.Timing()) seen += " timing";
     return seen;
   }
@@ -170,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
     Courses, CallCourseTest,
     ::testing::Values(
         Course{"IncomingAnswered",
-               {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 2"},
+               {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 1:2"},
                 {CallState(1, State::Connected), "hidden 13912345678|江苏南京 phase 0"},
                 {CallState(1, State::Disconnected), "hidden 13912345678|江苏南京 phase 0"},
                 {CallState(1, State::Idle), "hidden 13912345678|江苏南京 phase 0"},
@@ -179,14 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
                {},
                {1}},
         Course{"IncomingUnanswered",
-               {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 2"},
-                {CallState(1, State::Disconnected), "popup 13912345678|江苏南京 phase 2"},
+               {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 1:2"},
+                {CallState(1, State::Disconnected), "popup 13912345678|江苏南京 phase 1:2"},
                 {CallState(1, State::Idle), "hidden 13912345678|江苏南京 phase 0"}},
                {},
                {},
                {}},
         Course{"OutgoingWithAlerts",
-               {{ConnectedReport(1, kOperator), "hidden | phase 4"},
+               {{ConnectedReport(1, kOperator), "hidden | phase 1:4"},
                 {CallState(1, State::Connected), "hidden | phase 0 timing"},
                 {CallState(1, State::Disconnected), "hidden | phase 0"},
                 {CallState(1, State::Idle), "hidden | phase 0"}},
@@ -194,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                {300},
                {}},
         Course{"OutgoingDataCallStartsNoAlerts",
-               {{ConnectedReport(1, kOperator, 8), "hidden | phase 8"},
+               {{ConnectedReport(1, kOperator, 8), "hidden | phase 1:8"},
                 {CallState(1, State::Connected), "hidden | phase 0"}},
                QStringLiteral("中国移动客服"),
                {},
@@ -211,32 +218,31 @@ INSTANTIATE_TEST_SUITE_P(
                {},
                {2}},
         Course{"CallShowOffStillHidesAndStopsAlerts",
-               {{ConnectedReport(1, kOperator), "hidden | phase 4"},
+               {{ConnectedReport(1, kOperator), "hidden | phase 1:4"},
                 {CallState(1, State::Connected), "hidden | phase 0 timing"},
-                {CallerReport(2, kCaller), "popup 13912345678|江苏南京 phase 2 timing"},
-                {CallShowOff(), "popup 13912345678|江苏南京 phase 2 timing"},
-                {CallState(2, State::Disconnected), "popup 13912345678|江苏南京 phase 2"},
+                {CallerReport(2, kCaller), "popup 13912345678|江苏南京 phase 2:2 timing"},
+                {CallShowOff(), "popup 13912345678|江苏南京 phase 2:2 timing"},
+                {CallState(1, State::Disconnected), "popup 13912345678|江苏南京 phase 2:2"},
                 {CallState(2, State::Idle), "hidden 13912345678|江苏南京 phase 0"}},
                QStringLiteral("中国移动客服"),
                {300},
                {}},
         Course{"TwoCallerReportsShowThePopupOnce",
-               {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 2"},
-                {CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 2"},
-                {CallerReport(2, kOperator), "popup 13912345678|江苏南京 phase 2"}},
+               {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 1:2"},
+                {CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 1:2"}},
                {},
                {},
                {}},
         Course{"NumberFilledInLateReplacesTheTexts",
-               {{CallerReport(1, std::nullopt), "popup | phase 2"},
-                {CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 2"},
+               {{CallerReport(1, std::nullopt), "popup | phase 1:2"},
+                {CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 1:2"},
                 {CallState(1, State::Idle), "hidden 13912345678|江苏南京 phase 0"}},
                {},
                {},
                {}},
         Course{"ConnectedNumberAfterCallerChangesNothing",
-               {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 2"},
-                {ConnectedReport(1, kOperator), "popup 13912345678|江苏南京 phase 2"},
+               {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 1:2"},
+                {ConnectedReport(1, kOperator), "popup 13912345678|江苏南京 phase 1:2"},
                 {CallState(1, State::Connected), "hidden 13912345678|江苏南京 phase 0"}},
                {},
                {},
@@ -250,9 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
                {}},
         Course{
             "CombinedStatesMatchNothing",
-            {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 2"},
-             {CallState(1, State::Idle | State::Connected), "popup 13912345678|江苏南京 phase 2"},
-             {CallState(1, 0x2), "popup 13912345678|江苏南京 phase 2"}},
+            {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 1:2"},
+             {CallState(1, State::Idle | State::Connected), "popup 13912345678|江苏南京 phase 1:2"},
+             {CallState(1, 0x2), "popup 13912345678|江苏南京 phase 1:2"}},
             {},
             {},
             {}},
@@ -264,21 +270,104 @@ INSTANTIATE_TEST_SUITE_P(
                {},
                {1}},
         Course{"ReportWithoutNumberShowsAnEmptyPlace",
-               {{CallerReport(1, std::nullopt), "popup | phase 2"}},
+               {{CallerReport(1, std::nullopt), "popup | phase 1:2"}},
                {},
                {},
                {}},
         Course{"ConnectedReportWithoutNumberOnlySetsThePhase",
-               {{ConnectedReport(1, std::nullopt), "hidden | phase 4"},
+               {{ConnectedReport(1, std::nullopt), "hidden | phase 1:4"},
                 {CallState(1, State::Connected), "hidden | phase 0 timing"}},
                {},
                {300},
                {}},
         Course{"UnknownPlaceLeavesTheCaptionAlone",
-               {{ConnectedReport(1, QStringLiteral("99999")), "hidden | phase 4"}},
+               {{ConnectedReport(1, QStringLiteral("99999")), "hidden | phase 1:4"}},
                {},
                {},
                {}}),
+    ::zelkova::testing::RowName());
+
+// Calls that overlap: a call waiting during another, two lines ringing at
+// once. Each keeps its own popup and alerts; the newest ringing call is shown.
+INSTANTIATE_TEST_SUITE_P(
+    Overlapping, CallCourseTest,
+    ::testing::Values(
+        Course{"WaitingCallWhileOneIsActiveThenTheFirstEnds",
+               {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 1:2"},
+                {CallState(1, State::Connected), "hidden 13912345678|江苏南京 phase 0"},
+                {CallerReport(2, kOperator), "popup 10086|中国移动客服 phase 2:2"},
+                {CallState(1, State::Disconnected), "popup 10086|中国移动客服 phase 2:2"},
+                {CallState(1, State::Idle), "popup 10086|中国移动客服 phase 2:2"},
+                {Owners(1, 0), "popup 10086|中国移动客服 phase 2:2"},
+                {CallState(2, State::Connected), "hidden 10086|中国移动客服 phase 0"},
+                {CallState(2, State::Idle), "hidden 10086|中国移动客服 phase 0"}},
+               {},
+               {},
+               {1}},
+        Course{"TwoRingingTheSecondEndsAndTheFirstComesBack",
+               {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 1:2"},
+                {CallerReport(2, kOperator), "popup 10086|中国移动客服 phase 1:2 2:2"},
+                {CallerReport(2, kOperator), "popup 10086|中国移动客服 phase 1:2 2:2"},
+                {CallState(2, State::Disconnected), "popup 10086|中国移动客服 phase 1:2 2:2"},
+                {CallState(2, State::Idle), "popup 13912345678|江苏南京 phase 1:2"},
+                {CallState(1, State::Idle), "hidden 13912345678|江苏南京 phase 0"}},
+               {},
+               {},
+               {}},
+        Course{"TwoRingingTheFirstEndsAndTheNewestStays",
+               {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 1:2"},
+                {CallerReport(2, kOperator), "popup 10086|中国移动客服 phase 1:2 2:2"},
+                {CallState(1, State::Idle), "popup 10086|中国移动客服 phase 2:2"},
+                {CallState(2, State::Connected), "hidden 10086|中国移动客服 phase 0"}},
+               {},
+               {},
+               {}},
+        Course{"AnsweringTheNewestBringsBackTheOneStillRinging",
+               {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 1:2"},
+                {CallerReport(2, kOperator), "popup 10086|中国移动客服 phase 1:2 2:2"},
+                {CallState(2, State::Connected), "popup 13912345678|江苏南京 phase 1:2"},
+                {CallState(1, State::Idle), "hidden 13912345678|江苏南京 phase 0"}},
+               {},
+               {},
+               {}},
+        Course{"ANumberFilledInBehindTheShownCallIsKeptForItsReturn",
+               {{CallerReport(1, std::nullopt), "popup | phase 1:2"},
+                {CallerReport(2, kOperator), "popup 10086|中国移动客服 phase 1:2 2:2"},
+                {CallerReport(1, kCaller), "popup 10086|中国移动客服 phase 1:2 2:2"},
+                {CallState(2, State::Idle), "popup 13912345678|江苏南京 phase 1:2"}},
+               {},
+               {},
+               {}},
+        Course{"DisconnectOfAWaitingCallKeepsTheActiveCallsAlerts",
+               {{ConnectedReport(1, kOperator), "hidden | phase 1:4"},
+                {CallState(1, State::Connected), "hidden | phase 0 timing"},
+                {CallerReport(2, kCaller), "popup 13912345678|江苏南京 phase 2:2 timing"},
+                {CallState(2, State::Disconnected), "popup 13912345678|江苏南京 phase 2:2 timing"},
+                {CallState(2, State::Idle), "hidden 13912345678|江苏南京 phase 0 timing"},
+                {CallState(1, State::Disconnected), "hidden 13912345678|江苏南京 phase 0"}},
+               QStringLiteral("中国移动客服"),
+               {300},
+               {}},
+        // Two lines (two modems or SIMs), one outgoing call on each.
+        Course{"TwoConnectedCallsEachKeepTheirAlerts",
+               {{ConnectedReport(1, kOperator), "hidden | phase 1:4"},
+                {CallState(1, State::Connected), "hidden | phase 0 timing"},
+                {ConnectedReport(2, kCaller), "hidden | phase 2:4 timing"},
+                {CallState(2, State::Connected), "hidden | phase 0 timing"},
+                {CallState(2, State::Disconnected), "hidden | phase 0 timing"},
+                {CallState(1, State::Disconnected), "hidden | phase 0"}},
+               QStringLiteral("江苏南京"),
+               {300, 300},
+               {}},
+        // A call that goes without being reported disconnected takes its
+        // alerts along.
+        Course{"AReleasedCallStopsItsAlerts",
+               {{ConnectedReport(1, kOperator), "hidden | phase 1:4"},
+                {CallState(1, State::Connected), "hidden | phase 0 timing"},
+                {Owners(1, 0), "hidden | phase 0"}},
+               QStringLiteral("中国移动客服"),
+               {300},
+               {1}}),
     ::zelkova::testing::RowName());
 
 TEST(CallMonitor, AReportAboutACallTheLinesDoNotKnowIsIgnored) {
@@ -294,11 +383,11 @@ TEST(CallMonitor, AKeyHidesThePopupAndTheNextCallShowsItAgain) {
   const CallHandle first = rig.Call(kCaller);
   rig.telephony.Report(first, LineMessage::CallInfo, Changed::CallerID);
   rig.popup.OnKeyDown();
-  EXPECT_EQ(rig.Seen(), "hidden 13912345678|江苏南京 phase 2");
+  EXPECT_EQ(rig.Seen(), "hidden 13912345678|江苏南京 phase 1:2");
   rig.telephony.Report(first, LineMessage::CallState, State::Idle);
   const CallHandle second = rig.Call(kOperator);
   rig.telephony.Report(second, LineMessage::CallInfo, Changed::CallerID);
-  EXPECT_EQ(rig.Seen(), "popup 10086|中国移动客服 phase 2");
+  EXPECT_EQ(rig.Seen(), "popup 10086|中国移动客服 phase 2:2");
 }
 
 TEST(CallMonitor, WithoutTelephonyTheRunGoesOnSilently) {
@@ -379,7 +468,21 @@ INSTANTIATE_TEST_SUITE_P(
                         CallState(1, State::Idle)},
                        {},
                        1},
-        NotifiedCourse{"NotWithCallShowOff", {CallShowOff(), CallerReport(1, kCaller)}, {}, 0}),
+        NotifiedCourse{"NotWithCallShowOff", {CallShowOff(), CallerReport(1, kCaller)}, {}, 0},
+        NotifiedCourse{"EachRingingCallHasItsOwn",
+                       {CallerReport(1, kCaller), CallerReport(2, kOperator)},
+                       {"来电: 13912345678|江苏南京", "来电: 10086|中国移动客服"},
+                       2},
+        NotifiedCourse{"TheEndOfOneCallWithdrawsOnlyItsOwn",
+                       {CallerReport(1, kCaller), CallerReport(2, kOperator),
+                        CallState(1, State::Connected), CallState(2, State::Idle)},
+                       {},
+                       2},
+        NotifiedCourse{"AWaitingCallsNoteStaysWhenTheActiveOneEnds",
+                       {CallerReport(1, kCaller), CallState(1, State::Connected),
+                        CallerReport(2, kOperator), CallState(1, State::Idle)},
+                       {"来电: 10086|中国移动客服"},
+                       2}),
     ::zelkova::testing::RowName());
 
 // Caller numbers come from the network: whatever they hold, they are shown

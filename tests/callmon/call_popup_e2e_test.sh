@@ -5,8 +5,11 @@
 # for pixel as the popup draws them), answering unmaps it; a number that
 # comes late fills the popup in; an outgoing call's place goes to a
 # notification (no window manager here, so no title to set); ModemManager
-# stopping or dying ends the call, and its return is followed. The program
-# only ever watches.
+# stopping or dying ends the call, and its return is followed. Calls that
+# overlap keep their own popups: a waiting caller's stays when the active
+# call ends; of two ringing calls on two modems the newest is shown and the
+# other comes back when it gives up. The log categories tell what happened.
+# The program only ever watches.
 # Usage: call_popup_e2e_test.sh <zelkova> <fake modem manager> <zelkova-lookup>
 #        <popup_snapshot> <build appdir> <artefact folder>
 set -euo pipefail
@@ -22,6 +25,8 @@ on_fail() {
   cp "$tmp"/shot-*.png "$tmp"/ref-*.png "$artefacts/" 2>/dev/null || true
   echo "--- pretend ModemManager:"
   cat "$tmp/mm.out" || true
+  echo "--- Zelkova:"
+  cat "$tmp/zelkova.log" || true
 }
 # True when at least `count` lines of the pretend ModemManager's log match.
 lines_at_least() { [ "$(grep -c "$1" "$tmp/mm.out" || true)" -ge "$2" ]; }
@@ -75,6 +80,19 @@ mm() {
   grep '^ok\|^error' "$tmp/mm.out" | tail -n1 | grep -q '^ok' || fail "'$*' was refused"
 }
 
+# The path of the modem or call the last command made.
+made() { grep '^ok /' "$tmp/mm.out" | tail -n1 | cut -d' ' -f2; }
+# Zelkova has seen at least `count` calls go.
+calls_gone() { [ "$(grep -c 'call [0-9]* gone' "$tmp/zelkova.log" || true)" -ge "$1" ]; }
+# `call` ends; returns once Zelkova has seen it go.
+hang_up() {
+  local gone
+  gone=$(grep -c 'call [0-9]* gone' "$tmp/zelkova.log" || true)
+  mm state "$1" TERMINATED
+  mm delete "$1"
+  wait_for calls_gone $((gone + 1)) || fail "Zelkova did not see $1 go"
+}
+
 # The popup is the program's visible 240x40 window (the Ribbon skin's size).
 popup() {
   local id
@@ -106,7 +124,7 @@ place=$("$lookup" --appdir "$ZELKOVA_HOME" "$number")
 [ -n "$place" ] || fail "the shipped database has no place for $number"
 echo "expecting $number -> $place"
 
-"$zelkova" >"$tmp/zelkova.log" 2>&1 &
+QT_LOGGING_RULES='zelkova.*=true' "$zelkova" >"$tmp/zelkova.log" 2>&1 &
 app_pid=$!
 wait_for grep -q 'GetManagedObjects' "$tmp/mm.out" || fail "Zelkova never asked for modems"
 
@@ -172,6 +190,46 @@ mm ring "$number"
 wait_for popup || fail "the new ModemManager's call showed no popup"
 mm state . TERMINATED
 wait_for no_popup || fail "the popup stayed after the last call"
+
+# 6. A call waits while another is answered; the answered one ends.
+mm call . in RINGING_IN "$number"
+active=$(made)
+wait_for popup || fail "no popup for the first call"
+mm state "$active" ACTIVE
+wait_for no_popup || fail "answering did not unmap the popup"
+mm call . in WAITING "$operator_number"
+waiting=$(made)
+wait_for shows "$(popup)" "$operator_number" "$operator_place" waiting ||
+  fail "the waiting call's popup does not show $operator_number / $operator_place"
+hang_up "$active"
+shows "$(popup)" "$operator_number" "$operator_place" waiting ||
+  fail "the end of the active call took the waiting caller's popup"
+hang_up "$waiting"
+wait_for no_popup || fail "the popup stayed after the waiting call ended"
+
+# 7. Two modems, each ringing; the newer caller gives up.
+mm modem
+modem_a=$(made)
+mm modem
+modem_b=$(made)
+mm call "$modem_a" in RINGING_IN "$number"
+first=$(made)
+wait_for shows "$(popup)" "$number" "$place" ringing || fail "no popup for the first modem's call"
+mm call "$modem_b" in RINGING_IN "$operator_number"
+second=$(made)
+wait_for shows "$(popup)" "$operator_number" "$operator_place" waiting ||
+  fail "the newer ringing call is not the one shown"
+hang_up "$second"
+wait_for shows "$(popup)" "$number" "$place" ringing ||
+  fail "the first caller's popup did not come back when the second gave up"
+hang_up "$first"
+wait_for no_popup || fail "the popup stayed after both calls ended"
+
+# What a user asking "why no popup?" gets to read.
+for said in 'modem found' 'call [0-9]* state RINGING_IN' "$number" 'popup shown for call' \
+  'popup hidden for call [0-9]* because the call was answered'; do
+  grep -q "$said" "$tmp/zelkova.log" || fail "the log does not tell '$said'"
+done
 
 grep -q '^acting' "$tmp/mm.out" && fail "Zelkova acted on a call: $(grep '^acting' "$tmp/mm.out")"
 kill -0 "$app_pid" || fail "Zelkova ended during the calls"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/linux/modem_manager_states.h"
+#include "platform/log_categories.h"
 
 namespace zelkova::platform {
 
@@ -107,6 +108,7 @@ bool ModemManagerTelephony::SubscribeOrUnsubscribe(bool subscribe) {
 void ModemManagerTelephony::OnServiceOwnerChanged(const QString& oldOwner,
                                                   const QString& newOwner) {
   if (!callback_) return;
+  qCInfo(lcTelephony) << "ModemManager" << (newOwner.isEmpty() ? "went away" : "is on the bus");
   if (!oldOwner.isEmpty()) DropAllLines();
   if (!newOwner.isEmpty()) Discover();
 }
@@ -124,6 +126,7 @@ void ModemManagerTelephony::Discover() {
     const QDBusMessage reply = pending->reply();
     if (reply.type() != QDBusMessage::ReplyMessage ||
         reply.signature() != QLatin1String("a{oa{sa{sv}}}")) {
+      qCInfo(lcTelephony) << "no modems to follow yet:" << reply.errorMessage();
       return;
     }
     const QDBusArgument objects = reply.arguments().at(0).value<QDBusArgument>();
@@ -159,6 +162,7 @@ void ModemManagerTelephony::OnInterfacesRemoved(const QDBusMessage& message) {
 }
 
 void ModemManagerTelephony::AddLine(const QString& linePath, const QVariantMap& voiceProperties) {
+  if (!lines_.contains(linePath)) qCInfo(lcTelephony) << "modem found:" << linePath;
   lines_.insert(linePath);
   for (const QString& callPath : ObjectPaths(voiceProperties.value(QStringLiteral("Calls")))) {
     if (!callback_) return;
@@ -175,7 +179,7 @@ void ModemManagerTelephony::RemoveLine(const QString& linePath) {
     if (!callback_) return;
     EndCall(handle);
   }
-  lines_.remove(linePath);
+  if (lines_.remove(linePath)) qCInfo(lcTelephony) << "modem lost:" << linePath;
 }
 
 void ModemManagerTelephony::DropAllLines() {
@@ -186,6 +190,7 @@ void ModemManagerTelephony::DropAllLines() {
     if (!callback_) return;
     EndCall(handle);
   }
+  for (const QString& line : std::as_const(lines_)) qCInfo(lcTelephony) << "modem lost:" << line;
   lines_.clear();
 }
 
@@ -193,6 +198,7 @@ void ModemManagerTelephony::OnCallAdded(const QDBusMessage& message) {
   if (!callback_ || message.signature() != QLatin1String("o")) return;
   const QString callPath = PathArgument(message.arguments().at(0));
   // A modem that announces calls is a line, even before discovery says so.
+  if (!lines_.contains(message.path())) qCInfo(lcTelephony) << "modem found:" << message.path();
   lines_.insert(message.path());
   if (!callByPath_.contains(callPath)) AddCall(callPath, message.path());
 }
@@ -207,6 +213,8 @@ void ModemManagerTelephony::OnCallStateChanged(const QDBusMessage& message) {
   CallHandle handle = HandleOf(message.path());
   if (Call* call = Find(handle)) {
     call->state = message.arguments().at(1).toInt();
+    const mm::CallStateRow* row = mm::FindCallState(call->state);
+    qCInfo(lcTelephony) << "call" << handle << "now" << (row ? row->name : "?") << call->state;
     Evaluate(handle);
   }
 }
@@ -225,6 +233,7 @@ void ModemManagerTelephony::AddCall(const QString& callPath, const QString& line
   call.path = callPath;
   call.linePath = linePath;
   callByPath_.insert(callPath, handle);
+  qCInfo(lcTelephony) << "call" << handle << "added:" << callPath << "on" << linePath;
   // Read at once: a phone app may delete a finished call within
   // milliseconds, and the number may be there already.
   QDBusMessage request = QDBusMessage::createMethodCall(
@@ -260,6 +269,9 @@ void ModemManagerTelephony::UpdateCall(CallHandle handle, const QVariantMap& pro
   }
   if (const QVariant* number = read("Number", QMetaType::QString))
     call->number = number->toString();
+  const mm::CallStateRow* row = mm::FindCallState(call->state);
+  qCInfo(lcTelephony) << "call" << handle << "state" << (row ? row->name : "?") << call->state
+                      << "direction" << call->direction << "number" << call->number;
   Evaluate(handle);
 }
 
@@ -299,6 +311,7 @@ void ModemManagerTelephony::EndCall(CallHandle handle) {
     if (!call) return;
   }
   call->gone = true;
+  qCInfo(lcTelephony) << "call" << handle << "gone";
   ForgetPath(call->path, handle);
   Deliver(handle, LineMessage::CallInfo, LineCallInfoState::NumOwnerDecr);
 }
