@@ -54,24 +54,30 @@ std::int32_t ToKey(std::size_t n) {
 
 LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view s) {
   std::u16string_view rest = s;
-  bool trunkAdded = false;
+  // Put back in front of the rest: a trunk '0', or the "00" a '+' stands for.
+  std::u16string_view lead;
   if (s.size() > 5) {
     if (IsCarrierPrefix(s)) {
       rest = s.substr(5);
     } else if (StartsWith(s, u"+86"sv) || StartsWith(s, u"0086"sv)) {
       rest = s.substr(s[0] == u'+' ? 3 : 4);
       // A fixed-line number after the country code lacks its trunk '0'.
-      trunkAdded = !IsMobileStart(rest);
+      if (!IsMobileStart(rest)) lead = u"0"sv;
     }
     // A mobile number dialled with a leading 0.
-    if (!trunkAdded && rest.size() == 12 && rest[0] == u'0' && IsMobileStart(rest.substr(1))) {
+    if (lead.empty() && rest.size() == 12 && rest[0] == u'0' && IsMobileStart(rest.substr(1))) {
       rest = rest.substr(1);
     }
   }
+  // Numbers from abroad are searched as dialled from China: 00 and the country code.
+  if (lead.empty() && rest.size() > 1 && rest[0] == u'+') {
+    rest = rest.substr(1);
+    lead = u"00"sv;
+  }
   Normalised out{};
-  out.length = rest.size() + (trunkAdded ? 1 : 0);
+  out.length = rest.size() + lead.size();
   std::size_t at = 0;
-  if (trunkAdded) out.units[at++] = u'0';
+  for (char16_t unit : lead) out.units[at++] = unit;
   const std::size_t count = std::min(rest.size(), MaxSearchKeyUnits - at);
   std::copy_n(rest.data(), count, out.units.data() + at);
   out.keyLength = at + count;

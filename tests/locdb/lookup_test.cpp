@@ -50,6 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         NormaliseCase{"LeadingZeroMobile", "013912345678", "13912345678", 11},
         NormaliseCase{"LeadingZeroMobile17x", "017712345678", "17712345678", 11},
         NormaliseCase{"TwelveUnitsNotMobile", "012345678901", "012345678901", 12},
+        NormaliseCase{"PlusAbroadBecomesZeroZero", "+442079460000", "00442079460000", 14},
+        NormaliseCase{"ZeroZeroAbroadUnchanged", "00442079460000", "00442079460000", 14},
+        NormaliseCase{"PlusAbroadWhileTyping", "+8", "008", 3},
+        NormaliseCase{"PlusAloneUnchanged", "+", "+", 1},
+        NormaliseCase{"CarrierThenPlusAbroad", "17951+85291234567", "0085291234567", 13},
         NormaliseCase{"LongKeyIsCut", "0123456789012345678901", "01234567890123456789", 22}),
     ::zelkova::testing::RowName());
 
