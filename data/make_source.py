@@ -37,6 +37,7 @@ def build(directory=tables.HERE):
     mobile = [r for _, r in tables.read_table("mobile.tsv", directory)]
     areas = [r for _, r in tables.read_table("areacodes.tsv", directory)]
     cards = [r for _, r in tables.read_table("idcard.tsv", directory)]
+    abroad = [r for _, r in tables.read_table("abroad.tsv", directory)]
     sources = [r for _, r in tables.read_table("sources.tsv", directory)]
 
     provinces = sorted({r["province"] for r in mobile if r["province"]})
@@ -81,7 +82,9 @@ def build(directory=tables.HERE):
     lines += binfile
     lines.append("[content]")
     for r in areas:
-        lines.append(f"{r['prefix']}:{r['total_length']}:{r['place']}")
+        lines.append(f"{r['prefix']}:{r['total_length']}:{r['province']}{r['city']}")
+    for r in abroad:
+        lines.append(f"{r['prefix']}:{r['total_length']}:{r['name']}")
     for r in cards:
         lines.append(f"{r['code']}:{IDCARD_LENGTH}:{r['province']}{r['city']}{r['county']}")
 

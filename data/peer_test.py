@@ -8,7 +8,10 @@ copy the tables come from) answers each number in zh; zelkova-lookup answers
 the same numbers from APPDIR/86.dat. Wherever libphonenumber names a place,
 ours must name the same place; wherever it names a carrier, ours must name
 the same carrier, except where the newer libphonenumber data we ship corrects
-it. Numbers written with +86, 0086, 17951 or a leading 0 must answer as the
+it. libphonenumber's places are from around 2011: a place counts as the same
+when it is libphonenumber's text, or the name of today the tables give that
+text (tables.Names.of_text: the province in full, the first of a list of
+cities, a former city through crosswalk.tsv). Numbers written with +86, 0086, 17951 or a leading 0 must answer as the
 bare number. Prints the agreement figures; exits 1 on any disagreement.
 """
 
@@ -17,6 +20,7 @@ import subprocess
 import sys
 
 import phonenumbers
+import tables
 from phonenumbers import carrier as pn_carrier
 from phonenumbers import geocoder
 from phonenumbers.geodata import GEOCODE_DATA
@@ -87,16 +91,23 @@ def main(argv):
     fixed, missing = fixed_numbers(rng)
     numbers = mobiles + fixed
     answers = lookup(tool, appdir, numbers)
+    names = tables.read_names()
+    today = {}
     failures = []
-    places = place_ok = carriers = carrier_ok = corrected = 0
+    places = place_ok = renamed = carriers = carrier_ok = corrected = 0
     for number, ours in zip(numbers, answers):
         place, carrier = peer(number)
         if place is None:
             continue  # libphonenumber calls the number invalid
         if place:
             places += 1
+            if place not in today:
+                today[place] = "".join(names.of_text(place))
+            current = today[place]
             if ours == place or ours.startswith(place + " "):
                 place_ok += 1
+            elif ours == current or ours.startswith(current + " "):
+                renamed += 1
             else:
                 failures.append(f"{number}: libphonenumber {place!r}, ours {ours!r}")
         if carrier and not number.startswith("0"):
@@ -127,14 +138,39 @@ def main(argv):
         if want != got:
             failures.append(f"+86{number[1:]}: {got!r}, bare {number}: {want!r}")
 
+    # From abroad: libphonenumber's example fixed-line and mobile numbers of
+    # every region, written with + and with 00, answer with the region
+    # libphonenumber gives the number.
+    region_names = {r["region"]: r["name"] for _, r in tables.read_table("abroad.tsv")}
+    abroad = []
+    for code, regions in sorted(phonenumbers.COUNTRY_CODE_TO_REGION_CODE.items()):
+        for region in regions:
+            if code == 86 or region == "001":
+                continue
+            for kind in (phonenumbers.PhoneNumberType.FIXED_LINE,
+                         phonenumbers.PhoneNumberType.MOBILE):
+                example = phonenumbers.example_number_for_type(region, kind)
+                if example is not None:
+                    e164 = phonenumbers.format_number(example,
+                                                      phonenumbers.PhoneNumberFormat.E164)
+                    want = region_names.get(phonenumbers.region_code_for_number(example))
+                    abroad += [(e164, want), ("00" + e164[1:], want)]
+    abroad_regions = {phonenumbers.region_code_for_number(phonenumbers.parse(n))
+                      for n, _ in abroad if n.startswith("+")}
+    for (number, want), got in zip(abroad, lookup(tool, appdir, [n for n, _ in abroad])):
+        if got != want:
+            failures.append(f"{number} (abroad): {got!r}, libphonenumber's region {want!r}")
+
     print(f"mobile numbers: {len(mobiles)} ({prefix_count} libphonenumber prefixes, one each, "
           f"and {RANDOM_MOBILES} random); fixed-line codes with a valid number: {len(fixed)}"
           + (f", without: {missing}" if missing else ""))
-    print(f"places named by libphonenumber: {places}, ours the same: {place_ok}"
-          + (f" ({100 * place_ok / places:.3f}%)" if places else ""))
+    print(f"places named by libphonenumber: {places}, ours the same: {place_ok}, "
+          f"ours the name of today: {renamed}"
+          + (f" (together {100 * (place_ok + renamed) / places:.3f}%)" if places else ""))
     print(f"carriers named by libphonenumber: {carriers}, ours the same: {carrier_ok}, "
           f"corrected by newer data (192, 198): {corrected}")
     print(f"written forms checked: {len(sample) * len(written) + len(fixed)}")
+    print(f"numbers from abroad: {len(abroad)} (+ and 00) of {len(abroad_regions)} regions")
     for f in failures[:30]:
         print("DISAGREE " + f)
     if failures:
