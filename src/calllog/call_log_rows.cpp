@@ -4,6 +4,7 @@
 #include <ctime>
 #include <utility>
 
+#include "locdb/from_abroad.h"
 #include "locdb/location_database.h"
 #include "locdb/number_punctuation.h"
 #include "platform/call_history.h"
@@ -103,7 +104,12 @@ bool ReadCallLog(platform::CallHistory& history, const locdb::LocationDatabase& 
     r.name = std::move(entry.name);
     r.directionAndPlace = DirectionWord(direction);
     r.directionAndPlace += u' ';
-    database.LookupFirst(stripped, place);
+    // Calls that came in from abroad are marked as the popup marks them.
+    if (direction == platform::kCallDialled) {
+      database.LookupFirst(stripped, place);
+    } else {
+      place = locdb::IncomingCallPlace(database, stripped);
+    }
     r.directionAndPlace += place;
     r.nameType = std::move(entry.nameType);
   }

@@ -1,6 +1,7 @@
 #include "callmon/call_monitor.h"
 
 #include "callmon/call_alerts.h"
+#include "locdb/from_abroad.h"
 #include "locdb/location_database.h"
 #include "platform/desktop_notifications.h"
 #include "platform/foreground_caption.h"
@@ -151,7 +152,8 @@ void CallMonitor::OnCallerID(platform::CallHandle call, const platform::LineCall
       followed.phase == kCallerAnnounced && followed.announcement != 0 && number != followed.number;
   if (first || filledIn) {
     followed.number = number;
-    followed.place = LookupFirst(number);
+    followed.place = QString::fromStdU16String(
+        locdb::IncomingCallPlace(parts_.database, number.toStdU16String()));
     if (first) followed.announcement = ++announcements_;
     // The newest caller is shown; a number filled in for a caller who waits
     // behind it is kept for when that call comes back.

@@ -196,6 +196,20 @@ TEST_F(ReadingPassTest, WithoutADatabaseEveryPlaceIsEmpty) {
   EXPECT_EQ(S(rows[4].record.directionAndPlace), "已接 ");
 }
 
+// Calls that came in from abroad say so, as the popup does; a call dialled
+// abroad only names the country; +86 is no call from abroad.
+TEST_F(ReadingPassTest, IncomingCallsFromAbroadAreMarked) {
+  history.entries = {Call(1, 0, u"+44 20 7946 0000", 0, 0), Call(2, 1, u"0044 20 7946 0000", 1, 10),
+                     Call(3, 2, u"+44 20 7946 0000", 2, 10),
+                     Call(4, 1, u"+86 138 0013 8000", 3, 10)};
+  std::vector<CallLogRow> rows;
+  ASSERT_TRUE(ReadCallLog(history, db.db, {0, true}, rows));
+  std::vector<std::string> places;
+  for (const CallLogRow& row : rows) places.push_back(S(row.record.directionAndPlace));
+  EXPECT_EQ(places, (std::vector<std::string>{"未接 境外来电 英国", "已接 境外来电 英国",
+                                              "拨出 英国", "已接 移动"}));
+}
+
 // The history delivers only the three directions; anything else still
 // lists, without a word, on the missed calls' white.
 TEST_F(ReadingPassTest, UnknownDirectionHasNoWord) {

@@ -16,7 +16,8 @@ inline constexpr char kCallLogDatabase[] =
     "[content]\n"
     "010:11:北京\n"
     "0512:12:江苏苏州\n"
-    "138:11:移动\n";
+    "138:11:移动\n"
+    "0044:17:英国\n";
 
 // Times are microseconds since 1970 UTC.
 inline constexpr std::int64_t kSecond = 1000000;

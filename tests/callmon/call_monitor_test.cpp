@@ -42,7 +42,8 @@ struct Rig {
     // The places come from a real (plain) database file.
     const QString path = directory.filePath(QStringLiteral("places.dat"));
     QFile file(path);
-    const QString lines = QStringLiteral("\uFEFF139:11:江苏南京\r\n10086:5:中国移动客服\r\n");
+    const QString lines =
+        QStringLiteral("\uFEFF139:11:江苏南京\r\n10086:5:中国移动客服\r\n0044:17:英国\r\n");
     if (file.open(QIODevice::WriteOnly)) {
       file.write(reinterpret_cast<const char*>(lines.utf16()), lines.size() * 2);
       file.close();
@@ -185,6 +186,12 @@ INSTANTIATE_TEST_SUITE_P(
                {},
                {},
                {1}},
+        Course{"IncomingFromAbroadIsMarked",
+               {{CallerReport(1, QStringLiteral("+442079460000")),
+                 "popup +442079460000|境外来电 英国 phase 1:2"}},
+               {},
+               {},
+               {}},
         Course{"IncomingUnanswered",
                {{CallerReport(1, kCaller), "popup 13912345678|江苏南京 phase 1:2"},
                 {CallState(1, State::Disconnected), "popup 13912345678|江苏南京 phase 1:2"},
@@ -467,6 +474,18 @@ INSTANTIATE_TEST_SUITE_P(
                        {CallerReport(1, kCaller), CallState(1, State::Disconnected),
                         CallState(1, State::Idle)},
                        {},
+                       1},
+        NotifiedCourse{"FromAbroadMarked",
+                       {CallerReport(1, QStringLiteral("00442079460000"))},
+                       {"来电: 00442079460000|境外来电 英国"},
+                       1},
+        NotifiedCourse{"FromAbroadWithoutAPlaceStillMarked",
+                       {CallerReport(1, QStringLiteral("+9991234567"))},
+                       {"来电: +9991234567|境外来电"},
+                       1},
+        NotifiedCourse{"PlusEightySixIsNoCallFromAbroad",
+                       {CallerReport(1, QStringLiteral("+8613912345678"))},
+                       {"来电: +8613912345678|江苏南京"},
                        1},
         NotifiedCourse{"NotWithCallShowOff", {CallShowOff(), CallerReport(1, kCaller)}, {}, 0},
         NotifiedCourse{"EachRingingCallHasItsOwn",
