@@ -71,7 +71,7 @@ def build(directory=tables.HERE):
     date = max(s["published"] for s in sources)
     lines = [f";{TITLE} {date}",
              "; Sources: " + ", ".join(f"{s['package']} {s['version']}" for s in sources)
-             + " (npm); see data/README.md for licences."]
+             + "; see data/README.md for licences."]
     lines.append("[province]")
     lines += provinces
     lines.append("[city]")

@@ -150,6 +150,20 @@ mm state . TERMINATED
 wait_for no_popup || fail "the end of an unanswered call did not unmap the popup"
 mm delete .
 
+# A caller from abroad: zelkova-lookup names the country, the popup puts
+# 境外来电 before it.
+abroad_number=+442079460000
+abroad_place=$("$lookup" --appdir "$ZELKOVA_HOME" "$abroad_number")
+[ "$abroad_place" = 英国 ] || fail "zelkova-lookup answers $abroad_number with '$abroad_place'"
+mm call . in RINGING_IN "$abroad_number"
+wait_for popup || fail "no popup for a call from abroad"
+wait_for shows "$(popup)" "$abroad_number" "境外来电 $abroad_place" abroad ||
+  fail "the popup does not show $abroad_number / 境外来电 $abroad_place"
+cp "$tmp/shot-abroad.png" "$artefacts/e2e-call-popup-abroad.png"
+mm state . TERMINATED
+wait_for no_popup || fail "the end of the call from abroad did not unmap the popup"
+mm delete .
+
 # 3. An outgoing call: its place goes to the active window's title, and
 # without a window manager to a notification instead.
 operator_number=075512345678
