@@ -25,7 +25,11 @@ LinuxServices::LinuxServices()
     : vibrator_(platform::ChooseVibrator()),
       appDirectory_(QFile::decodeName(QByteArray::fromStdString(GetAppDirectory()))),
       osMajorVersion_(platform::KernelMajorVersion()),
-      waylandSession_(IsWaylandSession()) {}
+      waylandSession_(IsWaylandSession()) {
+  // Qt under Xwayland would still map the popup as a plain window; the
+  // overlay speaks to the compositor directly either way.
+  if (waylandSession_) callerOverlay_ = std::make_unique<platform::WaylandLayerOverlay>();
+}
 
 ProgramServices LinuxServices::Services() {
   return ProgramServices{
@@ -43,6 +47,7 @@ ProgramServices LinuxServices::Services() {
       .appDirectory = appDirectory_,
       .osMajorVersion = osMajorVersion_,
       .waylandSession = waylandSession_,
+      .callerOverlay = callerOverlay_.get(),
   };
 }
 

@@ -11,6 +11,7 @@
 #include "platform/linux/file_settings_store.h"
 #include "platform/linux/modem_manager_telephony.h"
 #include "platform/linux/system_tray_area.h"
+#include "platform/linux/wayland_layer_overlay.h"
 #include "platform/linux/x11_foreground_caption.h"
 #include "platform/linux/x11_hotkeys.h"
 #include "platform/linux/xdg_autostart.h"
@@ -36,6 +37,8 @@ class LinuxServices {
   platform::X11ForegroundCaption foregroundCaption_;
   platform::DBusDesktopNotifications notifications_;
   std::unique_ptr<platform::Vibrator> vibrator_;
+  // Only in a Wayland session.
+  std::unique_ptr<platform::WaylandLayerOverlay> callerOverlay_;
   QString appDirectory_;
   int osMajorVersion_;
   bool waylandSession_;

@@ -25,7 +25,8 @@ Program::Program(const ProgramServices& services)
       database_(std::make_unique<locdb::LocationDatabase>(
           QFile::encodeName(services.appDirectory).toStdString())),
       tray_(std::make_unique<TrayIcon>(services.notificationArea)),
-      popup_(std::make_unique<CallerPopup>(services.osMajorVersion)) {
+      popup_(std::make_unique<CallerPopup>(services.osMajorVersion, services.callerOverlay,
+                                           !services.waylandSession)) {
   settings_->Load();
   window_ = std::make_unique<MainWindow>(MainWindowParts{
       .settings = *settings_,
@@ -59,7 +60,6 @@ Program::Program(const ProgramServices& services)
       .telephony = services.telephony,
       .caption = services.foregroundCaption,
       .notifications = services.notifications,
-      .notifyIncomingCalls = services.waylandSession,
   });
   hotkeyDispatch_ = std::make_unique<HotkeyDispatch>(
       services.hotkeys, *settings_, *window_, [this](int command) { window_->OnCommand(command); });

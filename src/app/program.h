@@ -16,6 +16,7 @@ class LocationDatabase;
 namespace platform {
 class Autostart;
 class CallHistory;
+class CallerOverlay;
 class Dialler;
 class DesktopNotifications;
 class ForegroundCaption;
@@ -57,8 +58,10 @@ struct ProgramServices {
   // The running system's major version (places the built-in popup).
   int osMajorVersion = 0;
   // A session where a window cannot put itself above the others (Wayland):
-  // incoming calls are announced by a notification as well.
+  // the caller goes to `callerOverlay` when the compositor offers one, else
+  // to a notification, never into a window of its own.
   bool waylandSession = false;
+  platform::CallerOverlay* callerOverlay = nullptr;
 };
 
 class Program {

@@ -215,10 +215,13 @@ void CallMonitor::TakePopupFrom(platform::CallHandle call, const char* why) {
 }
 
 void CallMonitor::NotifyIncoming(platform::CallHandle call, FollowedCall& followed) {
-  if (!parts_.notifyIncomingCalls) return;
-  const QString summary = LoadResString(kStrNumberLabel) + u' ' + followed.number;
-  followed.incomingNotification =
-      parts_.notifications.Notify(followed.incomingNotification, summary, followed.place);
+  if (parts_.popup.ShowsOnTop()) return;
+  // A lock screen lists summaries only: the place leads.
+  const QString numberLine = LoadResString(kStrNumberLabel) + u' ' + followed.number;
+  const bool placeKnown = !followed.place.isEmpty();
+  followed.incomingNotification = parts_.notifications.Notify(
+      followed.incomingNotification, placeKnown ? followed.place : numberLine,
+      placeKnown ? numberLine : QString(), platform::NotificationKind::Ringing);
   qCInfo(lcNotifications) << "call" << call << "caller notification id"
                           << followed.incomingNotification;
 }

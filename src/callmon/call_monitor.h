@@ -47,10 +47,9 @@ struct CallMonitorParts {
   CallAlerts& alerts;
   platform::Telephony& telephony;
   platform::ForegroundCaption& caption;
+  // Incoming callers the popup cannot show on top (Wayland without an
+  // overlay) are announced here instead.
   platform::DesktopNotifications& notifications;
-  // A session where a window cannot put itself above the others (Wayland):
-  // incoming calls are announced by a desktop notification as well.
-  bool notifyIncomingCalls = false;
 };
 
 class CallMonitor {

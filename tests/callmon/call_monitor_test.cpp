@@ -17,6 +17,7 @@
 #include "callmon/call_alerts.h"
 #include "locdb/location_database.h"
 #include "platform/fake/fake_autostart.h"
+#include "platform/fake/fake_caller_overlay.h"
 #include "platform/fake/fake_desktop_notifications.h"
 #include "platform/fake/fake_foreground_caption.h"
 #include "platform/fake/fake_settings_store.h"
@@ -37,8 +38,14 @@ namespace Changed = platform::LineCallInfoState;
 // Everything the monitor works with, real where it can be (database, popup,
 // alerts), fake where it would reach outside (lines, caption, notifications,
 // the motor and the clock).
+// Where the popup can go: its own window on top (X11); on Wayland the
+// compositor's overlay, or nothing where there is none.
+enum class Screen { X11, WaylandOverlay, WaylandBare };
+
 struct Rig {
-  explicit Rig(bool notifyIncomingCalls = false) {
+  explicit Rig(Screen screen = Screen::X11)
+      : popup(6, screen == Screen::X11 ? nullptr : &overlay, screen == Screen::X11) {
+    overlay.available = screen == Screen::WaylandOverlay;
     // The places come from a real (plain) database file.
     const QString path = directory.filePath(QStringLiteral("places.dat"));
     QFile file(path);
@@ -57,7 +64,6 @@ struct Rig {
         .telephony = telephony,
         .caption = caption,
         .notifications = notifications,
-        .notifyIncomingCalls = notifyIncomingCalls,
     });
     monitor->Open();
   }
@@ -92,7 +98,8 @@ struct Rig {
   platform::FakeAutostart autostart;
   Settings settings{store, autostart, QString()};
   locdb::LocationDatabase database;
-  CallerPopup popup{6};
+  platform::FakeCallerOverlay overlay;
+  CallerPopup popup;
   platform::FakeVibrator vibrator;
   CallAlerts alerts{settings, vibrator, [] { return qint64(0); }};
   platform::FakeTelephony telephony;
@@ -435,18 +442,20 @@ TEST(CallMonitor, OutgoingPlaceFallsBackToANotification) {
 
 struct NotifiedCourse {
   const char* name;
+  Screen screen;
   std::vector<Event> events;
   // The notifications on screen after the last event, as "summary|body".
   std::vector<std::string> shown;
   int notifyCalls;
+  bool overlayShown = false;
 };
 
 void PrintTo(const NotifiedCourse& course, std::ostream* os) { *os << course.name; }
 
 class WaylandIncomingTest : public ::testing::TestWithParam<NotifiedCourse> {};
 
-TEST_P(WaylandIncomingTest, AnnouncesTheCallerByNotificationToo) {
-  Rig rig(/*notifyIncomingCalls=*/true);
+TEST_P(WaylandIncomingTest, OverlayOrRingingNotificationNeverAWindow) {
+  Rig rig(GetParam().screen);
   ASSERT_EQ(rig.Call(), 1u);
   ASSERT_EQ(rig.Call(), 2u);
   for (const Event& event : GetParam().events) event(rig);
@@ -456,52 +465,102 @@ TEST_P(WaylandIncomingTest, AnnouncesTheCallerByNotificationToo) {
   }
   EXPECT_EQ(shown, GetParam().shown);
   EXPECT_EQ(rig.notifications.notifyCalls, GetParam().notifyCalls);
+  for (const auto& [id, note] : rig.notifications.shown) {
+    EXPECT_EQ(note.kind, platform::NotificationKind::Ringing);
+  }
+  EXPECT_EQ(rig.overlay.shown, GetParam().overlayShown);
+  // On Wayland a window of its own would be maximized over the call page.
+  EXPECT_FALSE(rig.popup.window()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Courses, WaylandIncomingTest,
     ::testing::Values(
-        NotifiedCourse{"Ringing", {CallerReport(1, kCaller)}, {"来电: 13912345678|江苏南京"}, 1},
+        // A lock screen shows summaries only: the place leads.
+        NotifiedCourse{"Ringing",
+                       Screen::WaylandBare,
+                       {CallerReport(1, kCaller)},
+                       {"江苏南京|来电: 13912345678"},
+                       1},
+        NotifiedCourse{"UnknownPlaceLeadsWithTheNumber",
+                       Screen::WaylandBare,
+                       {CallerReport(1, QStringLiteral("555"))},
+                       {"来电: 555|"},
+                       1},
         NotifiedCourse{"NumberLateReplacesNotStacks",
+                       Screen::WaylandBare,
                        {CallerReport(1, std::nullopt), CallerReport(1, kCaller)},
-                       {"来电: 13912345678|江苏南京"},
+                       {"江苏南京|来电: 13912345678"},
                        2},
         NotifiedCourse{"WithdrawnWhenAnswered",
+                       Screen::WaylandBare,
                        {CallerReport(1, kCaller), CallState(1, State::Connected)},
                        {},
                        1},
         NotifiedCourse{"WithdrawnWhenTheCallEnds",
+                       Screen::WaylandBare,
                        {CallerReport(1, kCaller), CallState(1, State::Disconnected),
                         CallState(1, State::Idle)},
                        {},
                        1},
         NotifiedCourse{"FromAbroadMarked",
+                       Screen::WaylandBare,
                        {CallerReport(1, QStringLiteral("00442079460000"))},
-                       {"来电: 00442079460000|境外来电 英国"},
+                       {"境外来电 英国|来电: 00442079460000"},
                        1},
         NotifiedCourse{"FromAbroadWithoutAPlaceStillMarked",
+                       Screen::WaylandBare,
                        {CallerReport(1, QStringLiteral("+9991234567"))},
-                       {"来电: +9991234567|境外来电"},
+                       {"境外来电|来电: +9991234567"},
                        1},
         NotifiedCourse{"PlusEightySixIsNoCallFromAbroad",
+                       Screen::WaylandBare,
                        {CallerReport(1, QStringLiteral("+8613912345678"))},
-                       {"来电: +8613912345678|江苏南京"},
+                       {"江苏南京|来电: +8613912345678"},
                        1},
-        NotifiedCourse{"NotWithCallShowOff", {CallShowOff(), CallerReport(1, kCaller)}, {}, 0},
+        NotifiedCourse{"NotWithCallShowOff",
+                       Screen::WaylandBare,
+                       {CallShowOff(), CallerReport(1, kCaller)},
+                       {},
+                       0},
         NotifiedCourse{"EachRingingCallHasItsOwn",
+                       Screen::WaylandBare,
                        {CallerReport(1, kCaller), CallerReport(2, kOperator)},
-                       {"来电: 13912345678|江苏南京", "来电: 10086|中国移动客服"},
+                       {"江苏南京|来电: 13912345678", "中国移动客服|来电: 10086"},
                        2},
         NotifiedCourse{"TheEndOfOneCallWithdrawsOnlyItsOwn",
+                       Screen::WaylandBare,
                        {CallerReport(1, kCaller), CallerReport(2, kOperator),
                         CallState(1, State::Connected), CallState(2, State::Idle)},
                        {},
                        2},
         NotifiedCourse{"AWaitingCallsNoteStaysWhenTheActiveOneEnds",
+                       Screen::WaylandBare,
                        {CallerReport(1, kCaller), CallState(1, State::Connected),
                         CallerReport(2, kOperator), CallState(1, State::Idle)},
-                       {"来电: 10086|中国移动客服"},
-                       2}),
+                       {"中国移动客服|来电: 10086"},
+                       2},
+        // The overlay shows place and number locked and unlocked alike; a
+        // notification would only repeat them.
+        NotifiedCourse{
+            "OverlayInstead", Screen::WaylandOverlay, {CallerReport(1, kCaller)}, {}, 0, true},
+        NotifiedCourse{"OverlayShowsTheNewestCaller",
+                       Screen::WaylandOverlay,
+                       {CallerReport(1, kCaller), CallerReport(2, kOperator)},
+                       {},
+                       0,
+                       true},
+        NotifiedCourse{"OverlayGoneWhenAnswered",
+                       Screen::WaylandOverlay,
+                       {CallerReport(1, kCaller), CallState(1, State::Connected)},
+                       {},
+                       0},
+        NotifiedCourse{"OverlayGoneWhenTheCallEnds",
+                       Screen::WaylandOverlay,
+                       {CallerReport(1, kCaller), CallState(1, State::Disconnected),
+                        CallState(1, State::Idle)},
+                       {},
+                       0}),
     ::zelkova::testing::RowName());
 
 // Caller numbers come from the network: whatever they hold, they are shown
@@ -518,7 +577,7 @@ class HostileNumberTest : public ::testing::TestWithParam<HostileRow> {};
 
 TEST_P(HostileNumberTest, IsShownAsPlainHarmlessText) {
   EXPECT_EQ(PlainCallNumber(GetParam().raw), GetParam().shown);
-  Rig rig(/*notifyIncomingCalls=*/true);
+  Rig rig(Screen::WaylandBare);
   const CallHandle call = rig.Call(GetParam().raw);
   rig.telephony.Report(call, LineMessage::CallInfo, Changed::CallerID);
   EXPECT_EQ(rig.popup.numberText(), GetParam().shown);
@@ -528,8 +587,10 @@ TEST_P(HostileNumberTest, IsShownAsPlainHarmlessText) {
   EXPECT_EQ(spoken->textFormat(), Qt::PlainText);
   EXPECT_EQ(spoken->text(), GetParam().shown);
   ASSERT_EQ(rig.notifications.shown.size(), 1u);
-  EXPECT_EQ(rig.notifications.shown.begin()->second.summary,
-            QStringLiteral("来电: ") + GetParam().shown);
+  // The number's line: the body under a known place, else the summary.
+  const auto& note = rig.notifications.shown.begin()->second;
+  const QString line = QStringLiteral("来电: ") + GetParam().shown;
+  EXPECT_TRUE(note.summary == line || note.body == line) << note.summary.toStdString();
 }
 
 const QString kRlo = QStringLiteral("\u202E");

@@ -13,14 +13,16 @@ class FakeDesktopNotifications : public DesktopNotifications {
   struct Shown {
     QString summary;
     QString body;
+    NotificationKind kind = NotificationKind::Ordinary;
   };
 
-  quint32 Notify(quint32 replacesId, const QString& summary, const QString& body) override {
+  quint32 Notify(quint32 replacesId, const QString& summary, const QString& body,
+                 NotificationKind kind = NotificationKind::Ordinary) override {
     ++notifyCalls;
     if (!serverPresent) return 0;
     // Like a real server: an id that is no longer shown gets a new one.
     quint32 id = shown.count(replacesId) != 0 ? replacesId : nextId++;
-    shown[id] = Shown{summary, body};
+    shown[id] = Shown{summary, body, kind};
     return id;
   }
   void CloseNotification(quint32 id) override {

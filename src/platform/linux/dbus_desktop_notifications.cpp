@@ -42,19 +42,33 @@ QString DBusDesktopNotifications::EscapeBody(const QString& body) {
   return escaped;
 }
 
+QVariantMap DBusDesktopNotifications::Hints(NotificationKind kind) {
+  QVariantMap hints;
+  hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("zelkova"));
+  if (kind == NotificationKind::Ringing) {
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue(uchar(2)));  // critical
+    hints.insert(QStringLiteral("category"), QStringLiteral("x-zelkova.call.incoming"));
+    hints.insert(QStringLiteral("suppress-sound"), true);
+    hints.insert(QStringLiteral("x-phosh-fb-profile"), QStringLiteral("none"));
+  }
+  return hints;
+}
+
 quint32 DBusDesktopNotifications::Notify(quint32 replacesId, const QString& summary,
-                                         const QString& body) {
+                                         const QString& body, NotificationKind kind) {
   if (!bus_.isConnected()) return 0;
   auto found = entries_.find(replacesId);
   if (found == entries_.end()) {
     const quint32 id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;  // 0 means "none"
     entries_[id] = Entry{};
+    entries_[id].kind = kind;
     Send(id, summary, body);
     return id;
   }
   Entry& entry = found->second;
   entry.closeWanted = false;
+  entry.kind = kind;
   if (entry.waiting)
     entry.update = std::make_pair(summary, body);  // the latest text wins
   else
@@ -79,10 +93,10 @@ void DBusDesktopNotifications::Send(quint32 id, const QString& summary, const QS
   Entry& entry = entries_[id];
   QDBusMessage call =
       QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-  QVariantMap hints;
-  hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("zelkova"));
+  // 0: never expires; -1: the server's default.
+  const qint32 timeout = entry.kind == NotificationKind::Ringing ? 0 : -1;
   call << QString::fromLatin1(kAppName) << entry.serverId << QString::fromLatin1(kIcon) << summary
-       << EscapeBody(body) << QStringList() << hints << qint32(-1);
+       << EscapeBody(body) << QStringList() << Hints(entry.kind) << timeout;
   entry.waiting = true;
   auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,

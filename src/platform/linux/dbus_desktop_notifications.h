@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <map>
 #include <optional>
 
@@ -24,7 +25,15 @@ class DBusDesktopNotifications : public QObject, public DesktopNotifications {
   // to the server's id once the server answers. Replacing or closing before
   // that answer is applied when it comes. The body is escaped (&, <, >),
   // since servers may read it as markup; the summary is plain by protocol.
-  quint32 Notify(quint32 replacesId, const QString& summary, const QString& body) override;
+  // A Ringing notification never expires, is critical, and asks the server
+  // for no feedback of its own (Phosh: "x-phosh-fb-profile" none; others:
+  // "suppress-sound"); its category is a vendor one, since Phosh rings for
+  // "call.incoming" and GNOME Shell treats "call.*" as the phone app's own.
+  quint32 Notify(quint32 replacesId, const QString& summary, const QString& body,
+                 NotificationKind kind = NotificationKind::Ordinary) override;
+
+  // The hints a notification of `kind` carries.
+  static QVariantMap Hints(NotificationKind kind);
   void CloseNotification(quint32 id) override;
 
   // Notifications this object still tracks (shown or awaiting an answer).
@@ -45,6 +54,7 @@ class DBusDesktopNotifications : public QObject, public DesktopNotifications {
     quint32 serverId = 0;  // 0 while the server has not answered
     bool waiting = false;  // a Notify of ours is in flight
     bool closeWanted = false;
+    NotificationKind kind = NotificationKind::Ordinary;
     std::optional<std::pair<QString, QString>> update;  // to send once answered
   };
 
