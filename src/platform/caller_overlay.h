@@ -3,11 +3,10 @@
 // window cannot place itself above the others.
 #pragma once
 
+#include <QPainter>
 #include <QRegion>
 #include <QSize>
 #include <functional>
-
-class QPainter;
 
 namespace zelkova::platform {
 
@@ -22,6 +21,12 @@ struct OverlayPicture {
   int left = 0;
   std::function<void(QPainter&)> paint;
 };
+
+// Draws `picture` at the painter's origin: only inside its shape.
+inline void PaintOverlayPicture(QPainter& painter, const OverlayPicture& picture) {
+  painter.setClipRegion(picture.shape);
+  if (picture.paint) picture.paint(painter);
+}
 
 class CallerOverlay {
  public:

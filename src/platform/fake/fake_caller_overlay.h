@@ -21,14 +21,14 @@ class FakeCallerOverlay : public CallerOverlay {
   void Hide() override { shown = false; }
   bool Shown() const override { return shown; }
   void Tap() { Tapped(); }
-  // The last picture as the compositor would get it, transparent outside
-  // its shape.
-  QImage Rendered() const {
-    QImage image(last.size, QImage::Format_ARGB32_Premultiplied);
+  // The last picture as the compositor gets it from an output of `scale`,
+  // transparent outside its shape.
+  QImage Rendered(int scale = 1) const {
+    QImage image(last.size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    painter.setClipRegion(last.shape);
-    if (last.paint) last.paint(painter);
+    PaintOverlayPicture(painter, last);
     return image;
   }
 

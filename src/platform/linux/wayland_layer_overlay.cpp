@@ -26,6 +26,9 @@ constexpr uint32_t kLayerShellVersion = 1;
 }  // namespace
 
 struct WaylandLayerOverlay::Seat {
+  Seat(WaylandLayerOverlay* o, wl_seat* s) : overlay(o), seat(s) {}
+  Seat(const Seat&) = delete;
+  Seat& operator=(const Seat&) = delete;
   WaylandLayerOverlay* overlay;
   wl_seat* seat;
   wl_pointer* pointer = nullptr;
@@ -39,6 +42,9 @@ struct WaylandLayerOverlay::Seat {
 };
 
 struct WaylandLayerOverlay::Buffer {
+  Buffer() = default;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
   wl_buffer* buffer = nullptr;
   void* data = MAP_FAILED;
   size_t size = 0;
@@ -164,8 +170,8 @@ void WaylandLayerOverlay::OnGlobal(wl_registry* registry, uint32_t name, const c
     wl_output_add_listener(output, &Listeners::kOutput, this);
     outputs_.push_back(output);
   } else if (std::strcmp(interface, wl_seat_interface.name) == 0) {
-    auto seat = std::make_unique<Seat>(
-        Seat{this, static_cast<wl_seat*>(bind(&wl_seat_interface, kSeatVersion))});
+    auto seat =
+        std::make_unique<Seat>(this, static_cast<wl_seat*>(bind(&wl_seat_interface, kSeatVersion)));
     wl_seat_add_listener(seat->seat, &Listeners::kSeat, seat.get());
     seats_.push_back(std::move(seat));
   }
@@ -297,8 +303,7 @@ void WaylandLayerOverlay::Redraw() {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, fit < 1.0);
     painter.setTransform(place, true);
-    painter.setClipRegion(picture_.shape);
-    if (picture_.paint) picture_.paint(painter);
+    PaintOverlayPicture(painter, picture_);
   }
   // Only the shape takes taps; the rest of the screen-wide strip lets them
   // through to the call page below.

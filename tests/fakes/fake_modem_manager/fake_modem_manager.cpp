@@ -137,9 +137,11 @@ QString FakeModemManager::AddCall(const QString& modem, int direction, int state
   const QString path = kRoot + QStringLiteral("/Call/%1").arg(nextCall_++);
   calls_[path] = Call{modem, state, 0, direction, number};
   it->calls.append(path);
-  Emit(modem, kVoice, QStringLiteral("CallAdded"), {QVariant::fromValue(QDBusObjectPath(path))});
+  // The list first, as ModemManager's generated skeletons flush property
+  // changes before a signal: GNOME Calls answers CallAdded by reading Calls.
   EmitPropertiesChanged(modem, kVoice,
                         {{QStringLiteral("Calls"), QVariant::fromValue(ObjectPaths(it->calls))}});
+  Emit(modem, kVoice, QStringLiteral("CallAdded"), {QVariant::fromValue(QDBusObjectPath(path))});
   return path;
 }
 
@@ -171,9 +173,9 @@ bool FakeModemManager::DeleteCall(const QString& call) {
   auto owner = modems_.find(modem);
   if (owner == modems_.end()) return true;
   owner->calls.removeAll(call);
-  Emit(modem, kVoice, QStringLiteral("CallDeleted"), {QVariant::fromValue(QDBusObjectPath(call))});
   EmitPropertiesChanged(
       modem, kVoice, {{QStringLiteral("Calls"), QVariant::fromValue(ObjectPaths(owner->calls))}});
+  Emit(modem, kVoice, QStringLiteral("CallDeleted"), {QVariant::fromValue(QDBusObjectPath(call))});
   return true;
 }
 
