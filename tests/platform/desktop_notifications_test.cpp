@@ -2,7 +2,9 @@
 // a private session bus.
 #include <gtest/gtest.h>
 
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -113,6 +115,56 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeRow{"Link", "<a href=\"http://x\">1</a>", "&lt;a href=\"http://x\"&gt;1&lt;/a&gt;"},
         EscapeRow{"Image", "<img src=\"/etc/passwd\"/>", "&lt;img src=\"/etc/passwd\"/&gt;"},
         EscapeRow{"Empty", "", ""}),
+    ::zelkova::testing::RowName());
+
+// What each kind asks of the server. A ringing call's notification stays
+// until withdrawn and must not ring or buzz a second time: Phosh plays its
+// feedback by category and profile, other servers honour suppress-sound.
+struct KindRow {
+  const char* name;
+  NotificationKind kind;
+  qint32 timeout;
+  QVariantMap hints;
+};
+
+void PrintTo(const KindRow& row, std::ostream* os) { *os << row.name; }
+
+class NotificationKinds : public DesktopNotificationsTest,
+                          public ::testing::WithParamInterface<KindRow> {};
+
+TEST_P(NotificationKinds, CarryTheirHintsAndExpiryOnEveryNotify) {
+  const quint32 id = notifications_.Notify(0, QStringLiteral("江苏南京"),
+                                           QStringLiteral("来电: 13912345678"), GetParam().kind);
+  // The update sent once the server has answered keeps the kind.
+  notifications_.Notify(id, QStringLiteral("江苏南京"), QStringLiteral("来电: 1391234567"),
+                        GetParam().kind);
+  ASSERT_TRUE(server_.WaitForCalls(2));
+  for (const QDBusMessage& call : Named(server_.Calls(), "Notify")) {
+    const QVariantList args = call.arguments();
+    EXPECT_EQ(args[3].toString(), QStringLiteral("江苏南京"));
+    EXPECT_EQ(args[7].toInt(), GetParam().timeout);
+    const QVariantMap hints = qdbus_cast<QVariantMap>(args[6]);
+    EXPECT_EQ(hints, GetParam().hints);
+    // Phosh reads urgency only as a byte.
+    if (hints.contains(QStringLiteral("urgency"))) {
+      EXPECT_EQ(hints.value(QStringLiteral("urgency")).metaType(), QMetaType::fromType<uchar>());
+    }
+  }
+}
+
+const QString kEntry = QStringLiteral("desktop-entry");
+INSTANTIATE_TEST_SUITE_P(
+    DesktopNotifications, NotificationKinds,
+    ::testing::Values(
+        KindRow{"Ordinary", NotificationKind::Ordinary, -1, {{kEntry, QStringLiteral("zelkova")}}},
+        KindRow{"Ringing",
+                NotificationKind::Ringing,
+                0,
+                {{kEntry, QStringLiteral("zelkova")},
+                 {QStringLiteral("urgency"), QVariant::fromValue(uchar(2))},
+                 {QStringLiteral("category"), QStringLiteral("x-zelkova.call.incoming")},
+                 {QStringLiteral("suppress-sound"), true},
+                 {QStringLiteral("x-phosh-fb-profile"), QStringLiteral("none")}}}),
     ::zelkova::testing::RowName());
 
 TEST_F(DesktopNotificationsTest, ReplacingAtOnceUpdatesTheOneNotification) {

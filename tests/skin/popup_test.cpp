@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "platform/fake/fake_caller_overlay.h"
 #include "skin/caller_popup.h"
 #include "skin_files.h"
 #include "table_rows.h"
@@ -59,6 +60,67 @@ TEST(CallerPopup, ShowCallIsTopmostAndAKeyReachingItHidesIt) {
   EXPECT_EQ(popup.descriptionText(), QStringLiteral("上海市"));
   PressKey(window, Qt::Key_Escape);
   EXPECT_FALSE(window->isVisible());
+}
+
+// On Wayland the popup goes to the compositor's overlay: the skin's picture
+// and place, transparent outside its shape (the built-in pill's magenta never
+// shows), the window never mapped; a tap hides it as a click does.
+struct OverlayRow {
+  const char* name;
+  const char* skin;  // shipped skin file; empty: the built-in pill
+  QSize size;
+  int topMargin;
+  bool cornerTransparent;
+};
+
+void PrintTo(const OverlayRow& row, std::ostream* os) { *os << row.name; }
+
+class CallerPopupOverlay : public ::testing::TestWithParam<OverlayRow> {};
+
+TEST_P(CallerPopupOverlay, GetsTheSkinsShapedPictureAndPlace) {
+  platform::FakeCallerOverlay overlay;
+  CallerPopup popup(kModernOs, &overlay, /*windowOnTop=*/false);
+  const QString skin = *GetParam().skin
+                           ? QStringLiteral(ZELKOVA_SKINS_DIR "/") + QLatin1String(GetParam().skin)
+                           : QString();
+  popup.LoadSkin(skin);
+  EXPECT_TRUE(popup.ShowCall(QStringLiteral("北京市"), QStringLiteral("13800138000")));
+  EXPECT_FALSE(popup.window()->isVisible());
+  ASSERT_TRUE(overlay.shown);
+  EXPECT_EQ(overlay.last.size, GetParam().size);
+  EXPECT_EQ(overlay.last.topMargin, GetParam().topMargin);
+
+  const QImage picture = overlay.Rendered(2);
+  ASSERT_EQ(picture.size(), GetParam().size * 2);
+  EXPECT_EQ(qAlpha(picture.pixel(0, 0)) == 0, GetParam().cornerTransparent);
+  int magenta = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      magenta += picture.pixel(x, y) == qRgb(255, 0, 255);
+    }
+  }
+  EXPECT_EQ(magenta, 0);
+
+  overlay.Tap();
+  EXPECT_FALSE(overlay.shown);
+  EXPECT_FALSE(popup.window()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, CallerPopupOverlay,
+                         ::testing::Values(OverlayRow{"BuiltInPill", "", {170, 34}, 60, true},
+                                           OverlayRow{
+                                               "Ribbon", "Ribbon.cfg", {240, 40}, 24, false}),
+                         ::zelkova::testing::RowName());
+
+// Where neither an overlay nor a window on top can show the caller, the
+// caller of ShowCall must announce it otherwise.
+TEST(CallerPopup, WithoutAnOverlayOnWaylandShowsNothing) {
+  platform::FakeCallerOverlay overlay;
+  overlay.available = false;
+  CallerPopup popup(kModernOs, &overlay, /*windowOnTop=*/false);
+  EXPECT_FALSE(popup.ShowCall(QStringLiteral("北京市"), QStringLiteral("13800138000")));
+  EXPECT_FALSE(popup.window()->isVisible());
+  EXPECT_FALSE(overlay.shown);
 }
 
 // Painted texts reach screen readers through invisible plain-text labels
