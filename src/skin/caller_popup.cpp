@@ -1,6 +1,7 @@
 #include "skin/caller_popup.h"
 
 #include "platform/caller_overlay.h"
+#include "platform/log_categories.h"
 
 namespace zelkova {
 
@@ -61,8 +62,14 @@ bool CallerPopup::ShowCall(const QString& locationText, const QString& numberTex
   numberText_ = Clipped(numberText);
   if (!window_) return false;
   window_->SetSpokenTexts(numberText_, descriptionText_);
-  if (overlay_ && overlay_->Available() && overlay_->Show(OverlayPicture())) return true;
-  if (!windowOnTop_) return false;
+  if (overlay_ && overlay_->Available() && overlay_->Show(OverlayPicture())) {
+    qCInfo(lcOverlay) << "caller shown on the compositor's overlay";
+    return true;
+  }
+  if (!windowOnTop_) {
+    qCInfo(lcOverlay) << "no overlay and no window on top: the caller is not shown here";
+    return false;
+  }
   window_->show();
   window_->raise();
   // A popup already up for an earlier call must not keep its old texts.

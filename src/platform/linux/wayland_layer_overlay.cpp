@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "layer-shell-client-protocol.h"
+#include "platform/log_categories.h"
 
 namespace zelkova::platform {
 
@@ -128,6 +129,7 @@ struct Listeners {
     static_cast<WaylandLayerOverlay*>(data)->OnConfigure(serial, width, height);
   }
   static void Closed(void* data, zwlr_layer_surface_v1*) {
+    qCInfo(lcOverlay) << "the compositor closed the overlay";
     static_cast<WaylandLayerOverlay*>(data)->DestroySurface();
   }
   static constexpr zwlr_layer_surface_v1_listener kLayerSurface{Configure, Closed};
@@ -140,7 +142,10 @@ struct Listeners {
 
 WaylandLayerOverlay::WaylandLayerOverlay(const char* displayName) {
   display_ = wl_display_connect(displayName);
-  if (!display_) return;
+  if (!display_) {
+    qCInfo(lcOverlay) << "no Wayland compositor to connect to: no overlay";
+    return;
+  }
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &Listeners::kRegistry, this);
   notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read, this);
@@ -163,6 +168,7 @@ void WaylandLayerOverlay::OnGlobal(wl_registry* registry, uint32_t name, const c
   } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && !shm_) {
     shm_ = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
   } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0 && !layerShell_) {
+    qCInfo(lcOverlay) << "the compositor offers layer shell version" << version;
     layerShell_ =
         static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, kLayerShellVersion));
   } else if (std::strcmp(interface, wl_output_interface.name) == 0 && version >= 2) {
@@ -181,6 +187,8 @@ void WaylandLayerOverlay::Dispatch() {
   if (!display_) return;
   // The notifier said the socket is readable, so this reads without waiting.
   if (wl_display_dispatch(display_) < 0) {
+    qCWarning(lcOverlay) << "the Wayland connection failed (error" << wl_display_get_error(display_)
+                         << "); callers are announced by notification from now on";
     Disconnect();
     return;
   }
@@ -255,6 +263,7 @@ void WaylandLayerOverlay::OnConfigure(uint32_t serial, uint32_t width, uint32_t 
   if (!layerSurface_) return;
   zwlr_layer_surface_v1_ack_configure(layerSurface_, serial);
   configured_ = QSize(int(std::min(width, 16384u)), int(std::min(height, 16384u)));
+  qCInfo(lcOverlay) << "overlay configured" << configured_ << "at scale" << scale_;
   Redraw();
 }
 
