@@ -22,16 +22,19 @@ namespace zelkova::locdb {
 // entry still comes first.
 class Chain {
  public:
+  static constexpr std::size_t HeadDigits = 3;
   static constexpr std::uint32_t NoHead = 1000;
   using Heads = std::bitset<NoHead>;
 
-  // Notes the first three digits of every number from low to high (all of
-  // `length` digits); prefixes shorter than three digits are never filtered.
-  static void MarkHeads(Heads& heads, std::uint64_t low, std::uint64_t high, std::size_t length) {
+  // Calls mark(head) for the first three digits of every number from low to
+  // high (all of `length` digits); prefixes shorter than three digits are
+  // never filtered.
+  template <typename Mark>
+  static void ForEachHead(std::uint64_t low, std::uint64_t high, std::size_t length, Mark mark) {
     if (length < HeadDigits) return;
     const std::uint64_t scale = Pow10(length - HeadDigits);
     for (std::uint64_t h = low / scale; h <= high / scale && h < NoHead; ++h) {
-      heads.set(static_cast<std::size_t>(h));
+      mark(static_cast<std::size_t>(h));
     }
   }
 
@@ -119,14 +122,13 @@ class Chain {
   }
 
  private:
-  static constexpr std::size_t HeadDigits = 3;
   static std::uint64_t Pow10(std::size_t n) {
     std::uint64_t p = 1;
     while (n-- > 0) p *= 10;
     return p;
   }
   void MarkHeads(std::uint64_t low, std::uint64_t high, std::size_t length) {
-    MarkHeads(heads_, low, high, length);
+    ForEachHead(low, high, length, [this](std::size_t h) { heads_.set(h); });
   }
 
   // Open addressing over digit values: one probe is one cache line, where a

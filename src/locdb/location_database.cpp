@@ -37,8 +37,8 @@ void LocationDatabase::Clear() {
   for (Chain& chain : buckets_) chain.Clear();
   rowsInColumn_.fill(0);
   columnsFromRow_.fill(0);
-  for (Chain::Heads& heads : columnHeads_) heads.reset();
-  columnHasTextRange_.fill(false);
+  headColumns_.fill(0);
+  looseColumns_ = ShortColumns;
 }
 
 void LocationDatabase::Reset() {
@@ -171,19 +171,24 @@ void LocationDatabase::Place(std::size_t entryIndex) {
   const auto index = static_cast<std::uint32_t>(entryIndex);
   rowsInColumn_[e.prefixLength] |= std::uint32_t{1} << e.totalLength;
   for (int n = 0; n <= e.totalLength; ++n) columnsFromRow_[n] |= std::uint32_t{1} << e.prefixLength;
+  const std::uint32_t column = std::uint32_t{1} << e.prefixLength;
+  auto markHeads = [&](std::uint64_t low, std::uint64_t high) {
+    Chain::ForEachHead(low, high, e.start.size(),
+                       [&](std::size_t h) { headColumns_[h] |= column; });
+  };
+  // A range of digits holds, even compared as text, only keys that start
+  // with the first digits of its bounds or of numbers between them.
+  const auto low = DigitValue(e.start);
+  const auto high = e.end ? DigitValue(*e.end) : low;
+  if (low && high && (!e.end || e.start.size() == e.end->size())) {
+    markHeads(*low, *high);
+  } else {
+    looseColumns_ |= column;
+  }
   if (e.end) {
     chain.AddRange(e.start, *e.end, index);
-    const auto low = DigitValue(e.start), high = DigitValue(*e.end);
-    if (low && high && e.start.size() == e.end->size()) {
-      Chain::MarkHeads(columnHeads_[e.prefixLength], *low, *high, e.start.size());
-    } else {
-      columnHasTextRange_[e.prefixLength] = true;
-    }
   } else {
     chain.AddExact(e.start, index);
-    if (const auto value = DigitValue(e.start)) {
-      Chain::MarkHeads(columnHeads_[e.prefixLength], *value, *value, e.start.size());
-    }
   }
 }
 

@@ -169,10 +169,14 @@ class LocationDatabase {
   // Per number length n, a bit per column that has a non-empty chain in a
   // row of n or more: the only prefix lengths worth trying.
   std::array<std::uint32_t, IndexSize> columnsFromRow_{};
-  // Per column, the first three digits of its digit prefixes, and whether a
-  // range of other text could hold a number (then the column is never skipped).
-  std::array<Chain::Heads, IndexSize> columnHeads_{};
-  std::array<bool, IndexSize> columnHasTextRange_{};
+  // Per first three digits, a bit per column holding a digit prefix or a range
+  // of digits that starts with them: a number starting with those digits
+  // tries no other column of three or more, except the loose ones below.
+  std::array<std::uint32_t, Chain::NoHead> headColumns_{};
+  // Columns the first digits cannot rule out: those shorter than three, and
+  // those with a prefix or a range bound that is not all digits.
+  std::uint32_t looseColumns_ = ShortColumns;
+  static constexpr std::uint32_t ShortColumns = (std::uint32_t{1} << Chain::HeadDigits) - 1;
   bool loaded_ = false;
   std::unique_ptr<ReadOnlyFile> databaseFile_;
   // Record files by name, so that many ranges in one file share a descriptor.

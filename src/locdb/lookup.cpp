@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 #include "locdb/fields.h"
@@ -16,10 +17,9 @@ namespace {
 using namespace std::string_view_literals;
 
 bool StartsWith(std::u16string_view s, std::u16string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (s[i] != prefix[i]) return false;
-  return true;
+  // One compare of all units: the prefixes are short constants.
+  return s.size() >= prefix.size() &&
+         std::memcmp(s.data(), prefix.data(), prefix.size() * sizeof(char16_t)) == 0;
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -90,27 +90,35 @@ void LocationDatabase::ForEachMatch(const Normalised& normalised, Visit visit) c
   if (n >= static_cast<std::size_t>(IndexSize)) return;
   // Longest prefix first; within a prefix length the shortest total length
   // not below the number's; within a chain the newest entry.
-  // The value of every leading run of digits, so numeric prefixes are
-  // matched by value.
+  const std::u16string_view whole = normalised.key();
+  // Prefix lengths n down to 1 with a chain in a row of n or more, and of
+  // those only the ones holding a prefix that starts with the number's first
+  // three digits: most numbers that match nothing end here.
+  std::uint32_t columns = columnsFromRow_[n] & ((std::uint32_t{2} << n) - 2);
+  std::uint32_t head = Chain::NoHead;
+  if (n >= Chain::HeadDigits) {
+    const unsigned a = whole[0] - u'0', b = whole[1] - u'0', c = whole[2] - u'0';
+    if (a <= 9 && b <= 9 && c <= 9) {
+      head = a * 100 + b * 10 + c;
+      columns &= headColumns_[head] | looseColumns_;
+    }
+  }
+  if (columns == 0) return;
+  // The value of every leading run of digits up to the longest prefix length
+  // tried, so numeric prefixes are matched by value.
   std::array<std::uint64_t, MaxSearchKeyUnits + 1> values;  // filled up to `digits`
   values[0] = 0;
-  const std::u16string_view whole = normalised.key();
+  const std::size_t longest = static_cast<std::size_t>(31 - std::countl_zero(columns));
   std::size_t digits = 0;
-  while (digits < whole.size() && whole[digits] >= u'0' && whole[digits] <= u'9') {
-    values[digits + 1] = values[digits] * 10 + (whole[digits] - u'0');
-    ++digits;
+  for (std::uint64_t value = 0; digits < longest; ++digits) {
+    const unsigned d = whole[digits] - u'0';
+    if (d > 9) break;
+    value = value * 10 + d;
+    values[digits + 1] = value;
   }
-  // Prefix lengths n down to 1, skipping those without a chain to walk.
-  const std::uint32_t upToN = (std::uint32_t{2} << n) - 2;
-  const std::uint32_t head = digits >= 3 ? static_cast<std::uint32_t>(values[3]) : Chain::NoHead;
-  for (std::uint32_t columns = columnsFromRow_[n] & upToN; columns != 0;) {
+  while (columns != 0) {
     const std::size_t p = static_cast<std::size_t>(31 - std::countl_zero(columns));
     columns &= ~(std::uint32_t{1} << p);
-    // No prefix of this length starts with the number's first three digits
-    // (only digit prefixes and ranges can hold a key of digits).
-    if (p >= 3 && p <= digits && !columnHasTextRange_[p] && !columnHeads_[p].test(head)) {
-      continue;
-    }
     const std::u16string_view key = whole.substr(0, p);
     const std::optional<std::uint64_t> keyValue =
         p <= digits ? std::optional<std::uint64_t>(values[p]) : std::nullopt;
@@ -196,15 +204,23 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
       if (entry.recordFile->ReadAt(offset, bytes, RecordReadBytes) != RecordReadBytes) return false;
       const RecordIndices record =
           DecodeRecord(bytes, {entry.provinceBits, entry.cityBits, entry.cardBits});
-      auto append = [&answer](const std::vector<std::optional<std::u16string>>& names,
-                              std::uint64_t index) {
-        if (index != 0 && index < names.size() && names[index]) {
-          AppendCut(answer, *names[index], MaxAnswerUnits);
-        }
+      auto name = [](const std::vector<std::optional<std::u16string>>& names,
+                     std::uint64_t index) -> std::u16string_view {
+        if (index != 0 && index < names.size() && names[index]) return *names[index];
+        return {};
       };
-      append(provinceNames_, record.province);
-      append(cityNames_, record.city);
-      append(cardNames_, record.card);
+      const std::u16string_view parts[] = {name(provinceNames_, record.province),
+                                           name(cityNames_, record.city),
+                                           name(cardNames_, record.card)};
+      const std::size_t length = parts[0].size() + parts[1].size() + parts[2].size();
+      if (length > MaxAnswerUnits) {
+        for (std::u16string_view part : parts) AppendCut(answer, part, MaxAnswerUnits);
+        return true;
+      }
+      // Names fit whole: written in place, without a capacity check for each.
+      answer.resize(length);
+      char16_t* at = answer.data();
+      for (std::u16string_view part : parts) at = std::copy(part.begin(), part.end(), at);
       return true;
     }
   }
@@ -218,6 +234,7 @@ bool LocationDatabase::ReadDescription(std::int64_t offset, std::u16string& answ
   if (!databaseFile_) return false;
   constexpr std::size_t Chunk = 64;
   unsigned char bytes[Chunk];
+  char16_t plain[Chunk / 2];
   for (std::size_t done = 0; done < MaxAnswerUnits * 2; done += Chunk) {
     const std::size_t want = std::min(Chunk, MaxAnswerUnits * 2 - done);
     const std::int64_t got =
@@ -227,13 +244,20 @@ bool LocationDatabase::ReadDescription(std::int64_t offset, std::u16string& answ
       answer.clear();
       return false;
     }
+    std::size_t count = 0;
+    bool ended = false;
     for (std::int64_t i = 0; i < got; i += 2) {
       // A lone last byte is a unit of its own.
       const char16_t unit =
-          i + 1 < got ? static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)) : bytes[i];
-      if (!DescrambleUnit(unit, answer)) return true;
+          PlainUnit(i + 1 < got ? static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8)) : bytes[i]);
+      if (EndsText(unit)) {
+        ended = true;
+        break;
+      }
+      plain[count++] = unit;
     }
-    if (static_cast<std::size_t>(got) < want) return true;  // the end of the file
+    answer.append(plain, count);
+    if (ended || static_cast<std::size_t>(got) < want) return true;  // or the end of the file
   }
   return true;
 }

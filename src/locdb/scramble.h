@@ -12,12 +12,20 @@ namespace zelkova::locdb {
 // private-use characters no real name uses.
 inline constexpr char16_t ScrambleKey = 0xE5A7;
 
-// Descrambles one stored unit onto `out`: XOR with the key (a stored line feed
-// stays as it is). Returns false, appending nothing, when the unit ends the
-// text (it becomes a carriage return or a line feed).
+// One stored unit descrambled: XOR with the key (a stored line feed stays as
+// it is).
+inline char16_t PlainUnit(char16_t unit) {
+  return unit == u'\n' ? unit : static_cast<char16_t>(unit ^ ScrambleKey);
+}
+
+// A descrambled carriage return or line feed ends the text.
+inline bool EndsText(char16_t plain) { return plain == u'\r' || plain == u'\n'; }
+
+// Descrambles one stored unit onto `out`. Returns false, appending nothing,
+// when the unit ends the text.
 inline bool DescrambleUnit(char16_t unit, std::u16string& out) {
-  const char16_t plain = unit == u'\n' ? unit : static_cast<char16_t>(unit ^ ScrambleKey);
-  if (plain == u'\r' || plain == u'\n') return false;
+  const char16_t plain = PlainUnit(unit);
+  if (EndsText(plain)) return false;
   out.push_back(plain);
   return true;
 }

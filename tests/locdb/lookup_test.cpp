@@ -322,10 +322,14 @@ TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
 
 TEST(Lookup, ChainsSkippedByTheirFirstDigitsStillFindEveryMatch) {
   Loaded l;
-  l.Load(";t\n[content]\n1299990-1300010:11:跨段\n0755:12:深圳\n");
+  l.Load(";t\n[content]\n1299990-1300010:11:跨段\n0755:12:深圳\n12300-12499:5:字间\n");
   EXPECT_EQ(l.First("13000051234"), "跨段");
   EXPECT_EQ(l.First("12999951234"), "跨段");
   EXPECT_EQ(l.First("13000111234"), "");
+  // Compared as text, a range of digits also holds keys with other text after
+  // their first digits.
+  EXPECT_EQ(l.First("123a5"), "字间");
+  EXPECT_EQ(l.First("125a5"), "");
   // A range of letters and digits can hold a number: such chains are never skipped.
   l.db.Clear();
   l.db.Reset();
