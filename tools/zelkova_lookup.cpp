@@ -140,12 +140,12 @@ class Answerer {
 
   void Answer(std::string_view line, std::string& out) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    number_ = zelkova::locdb::Utf8ToUtf16Lenient(line);
+    zelkova::locdb::Utf8ToUtf16Lenient(line, number_);
     if (!options_.exact) zelkova::locdb::StripNumberPunctuation(number_);
     if (!options_.all) {
       db_.LookupFirst(number_, answer_);
       Prefix(line, out);
-      out += zelkova::locdb::Utf16ToUtf8(answer_);
+      zelkova::locdb::AppendUtf8(out, answer_);
       out += '\n';
       return;
     }
@@ -155,7 +155,7 @@ class Answerer {
       Prefix(line, out);
       out += std::to_string(item.key);
       out += '\t';
-      out += zelkova::locdb::Utf16ToUtf8(item.text);
+      zelkova::locdb::AppendUtf8(out, item.text);
       out += '\n';
     }
     out += '\n';

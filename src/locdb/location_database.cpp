@@ -31,6 +31,7 @@ void LocationDatabase::Clear() {
   entries_.clear();
   recordFiles_.clear();
   databaseFile_.reset();
+  loadedTexts_.clear();
   cityNames_.clear();
   cardNames_.clear();
   provinceNames_.clear();
@@ -138,6 +139,13 @@ void LocationDatabase::ParseLine(std::u16string_view line, Section section, File
       entry.kind = EntryKind::FileText;
       if (std::optional<Field> d = total ? fields.Next() : std::nullopt) {
         entry.fileOffset = lineOffset + 2 * static_cast<std::int64_t>(d->position);
+        // The description runs to the end of the line, colons and all.
+        const std::u16string_view text = line.substr(d->position);
+        if (text.size() <= MaxLoadedTextUnits && loadedTexts_.size() < UINT32_MAX / 2) {
+          entry.loadedTextAt = static_cast<std::uint32_t>(loadedTexts_.size());
+          entry.loadedTextUnits = static_cast<std::uint8_t>(text.size());
+          loadedTexts_.append(text);
+        }
       }
     }
   } else {

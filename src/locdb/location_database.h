@@ -44,6 +44,11 @@ struct LocationEntry {
   // FileText: byte offset of the description in the database file; none when
   // the line had no third field.
   std::optional<std::int64_t> fileOffset;
+  // FileText: a short description as it was loaded, kept by the database
+  // (units from loadedTextAt; none when 0). Answered from there while the
+  // file still holds it.
+  std::uint32_t loadedTextAt = 0;
+  std::uint8_t loadedTextUnits = 0;
   // RecordFile: the open record file (null when it could not be opened).
   std::shared_ptr<const ReadOnlyFile> recordFile;
   std::int32_t baseOffset = 0;
@@ -154,7 +159,8 @@ class LocationDatabase {
   std::shared_ptr<const ReadOnlyFile> OpenRecordFile(std::u16string_view name);
   void LoadPlain(ReadOnlyFile& file);
   void LoadScrambled(const ReadOnlyFile& file);
-  bool ReadDescription(std::int64_t offset, std::u16string& answer) const;
+  bool ReadDescription(std::int64_t offset, std::u16string_view loaded,
+                       std::u16string& answer) const;
 
   std::string appDirectory_;
   std::vector<LocationEntry> entries_;
@@ -179,6 +185,12 @@ class LocationDatabase {
   static constexpr std::uint32_t ShortColumns = (std::uint32_t{1} << Chain::HeadDigits) - 1;
   bool loaded_ = false;
   std::unique_ptr<ReadOnlyFile> databaseFile_;
+  // The short descriptions of the database file as loaded, one after another.
+  std::u16string loadedTexts_;
+  // Descriptions are read this many bytes at a time; a kept text and the unit
+  // that ends it fit in the first read.
+  static constexpr std::size_t DescriptionReadBytes = 64;
+  static constexpr std::size_t MaxLoadedTextUnits = DescriptionReadBytes / 2 - 1;
   // Record files by name, so that many ranges in one file share a descriptor.
   std::map<std::u16string, std::shared_ptr<const ReadOnlyFile>, std::less<>> recordFiles_;
 };

@@ -182,7 +182,11 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
   answer.clear();
   switch (entry.kind) {
     case EntryKind::FileText:
-      return entry.fileOffset && ReadDescription(*entry.fileOffset, answer);
+      return entry.fileOffset &&
+             ReadDescription(*entry.fileOffset,
+                             std::u16string_view(loadedTexts_)
+                                 .substr(entry.loadedTextAt, entry.loadedTextUnits),
+                             answer);
 
     case EntryKind::InlineText:
       if (!entry.description) return false;
@@ -227,13 +231,52 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
   return false;
 }
 
-bool LocationDatabase::ReadDescription(std::int64_t offset, std::u16string& answer) const {
+namespace {
+
+// Whether the bytes read at a description's offset (MaxLoadedTextBytes of
+// them, those after `got` zero) still hold `text` and then end it, with a line
+// end or with the end of the file: then reading them unit by unit would give
+// exactly `text`.
+template <std::size_t MaxLoadedTextBytes>
+bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_view text) {
+  const auto units = static_cast<std::int64_t>(text.size());
+  auto unit = [bytes](std::int64_t i) {
+    return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  };
+  if (got != 2 * units && (got < 2 * units + 2 || !EndsText(PlainUnit(unit(units))))) {
+    return false;
+  }
+  // A kept unit never ends a text, so equal units read back as themselves.
+  if constexpr (std::endian::native == std::endian::little) {
+    // Descrambled four units at a time, then compared as bytes.
+    constexpr std::uint64_t Key4 = 0x0001000100010001ull * ScrambleKey;
+    unsigned char plain[MaxLoadedTextBytes];
+    for (std::size_t at = 0; at < static_cast<std::size_t>(2 * units); at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + at, 8);
+      word ^= Key4;
+      std::memcpy(plain + at, &word, 8);
+    }
+    return std::memcmp(plain, text.data(), text.size() * sizeof(char16_t)) == 0;
+  }
+  for (std::int64_t i = 0; i < units; ++i) {
+    if (static_cast<char16_t>(unit(i) ^ ScrambleKey) != text[static_cast<std::size_t>(i)]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LocationDatabase::ReadDescription(std::int64_t offset, std::u16string_view loaded,
+                                       std::u16string& answer) const {
   // Positioned reads of a few units at a time until the line ends, at most an
   // answer's worth: descriptions are short, the line after them is not read.
   answer.clear();
   if (!databaseFile_) return false;
-  constexpr std::size_t Chunk = 64;
-  unsigned char bytes[Chunk];
+  constexpr std::size_t Chunk = DescriptionReadBytes;
+  unsigned char bytes[Chunk] = {};
   char16_t plain[Chunk / 2];
   for (std::size_t done = 0; done < MaxAnswerUnits * 2; done += Chunk) {
     const std::size_t want = std::min(Chunk, MaxAnswerUnits * 2 - done);
@@ -243,6 +286,10 @@ bool LocationDatabase::ReadDescription(std::int64_t offset, std::u16string& answ
       // Never leave a partly read description behind.
       answer.clear();
       return false;
+    }
+    if (done == 0 && !loaded.empty() && StillHolds<Chunk>(bytes, got, loaded)) {
+      answer.assign(loaded);
+      return true;
     }
     std::size_t count = 0;
     bool ended = false;

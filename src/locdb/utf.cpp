@@ -1,5 +1,6 @@
 #include "locdb/utf.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace zelkova::locdb {
@@ -59,6 +60,19 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view text) {
 
 std::u16string Utf8ToUtf16Lenient(std::string_view text) {
   std::u16string out;
+  Utf8ToUtf16Lenient(text, out);
+  return out;
+}
+
+void Utf8ToUtf16Lenient(std::string_view text, std::u16string& out) {
+  out.clear();
+  // Numbers are ASCII: each byte is its unit.
+  if (std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out.resize(text.size());
+    std::copy(text.begin(), text.end(), out.begin());
+    return;
+  }
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     char32_t cp;
@@ -68,12 +82,21 @@ std::u16string Utf8ToUtf16Lenient(std::string_view text) {
     }
     Push(out, cp);
   }
-  return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
-  out.reserve(text.size() * 3);
+  AppendUtf8(out, text);
+  return out;
+}
+
+void AppendUtf8(std::string& out, std::u16string_view text) {
+  // At most three bytes a unit (a pair of two makes four); written in place,
+  // then cut to what was written.
+  const std::size_t start = out.size();
+  out.resize(start + text.size() * 3);
+  char* at = out.data() + start;
+  auto put = [&at](char32_t byte) { *at++ = static_cast<char>(byte); };
   for (std::size_t i = 0; i < text.size(); ++i) {
     char32_t cp = text[i];
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -84,22 +107,22 @@ std::string Utf16ToUtf8(std::u16string_view text) {
       cp = 0xFFFD;
     }
     if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
+      put(cp);
     } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      put(0xC0 | (cp >> 6));
+      put(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      put(0xE0 | (cp >> 12));
+      put(0x80 | ((cp >> 6) & 0x3F));
+      put(0x80 | (cp & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      put(0xF0 | (cp >> 18));
+      put(0x80 | ((cp >> 12) & 0x3F));
+      put(0x80 | ((cp >> 6) & 0x3F));
+      put(0x80 | (cp & 0x3F));
     }
   }
-  return out;
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 void AppendCut(std::u16string& destination, std::u16string_view text, std::size_t capacity) {

@@ -311,6 +311,44 @@ TEST(Lookup, DescriptionLostUnderTheProgramGivesEmptyAnswer) {
   EXPECT_EQ(l.All("010"), "");
 }
 
+// Short descriptions are kept at load and answered while the file still holds
+// them; whatever the file holds instead is read as before.
+struct HeldCase {
+  const char* name;
+  std::u16string before, after;  // the database's last line, loaded and then in the file
+  std::string answer;            // of 010 after the change
+};
+
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  while (times-- > 0) out += text;
+  return out;
+}
+
+class DescriptionHeldByTheFile : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(DescriptionHeldByTheFile, AnswersWhatTheFileHolds) {
+  const HeldCase& c = GetParam();
+  ASSERT_EQ(c.before.size(), c.after.size()) << "rewritten in place, same size";
+  Loaded l;
+  const std::string path = l.dir.Write("86.dat", EncodeDatabase({u";t", c.before}, false));
+  ASSERT_TRUE(ReloadDatabase(l.db, l.dir / "user.dat", path));
+  l.dir.Write("86.dat", EncodeDatabase({u";t", c.after}, false));
+  EXPECT_EQ(l.First("010"), c.answer);
+  EXPECT_EQ(l.All("010"), c.answer.empty() ? "" : c.answer + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DescriptionHeldByTheFile,
+    ::testing::Values(HeldCase{"Unchanged", u"010:11:北京", u"010:11:北京", "北京"},
+                      HeldCase{"OtherText", u"010:11:北京", u"010:11:上海", "上海"},
+                      HeldCase{"EndsEarlier", u"010:11:北京", u"010:11:北\r", "北"},
+                      HeldCase{"GoesOnPastTheKeptEnd", u"010:11:北京\r甲乙", u"010:11:北京乙甲乙",
+                               "北京乙甲乙"},
+                      HeldCase{"TooLongToKeep", u"010:11:" + std::u16string(40, u'长'),
+                               u"010:11:" + std::u16string(40, u'长'), Repeated("长", 40)}),
+    ::zelkova::testing::RowName());
+
 TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
   Loaded l;
   l.Load(";t\n[content]\n135:11:旧精确\n130-139:11:区段\n136:11:新精确\n");
