@@ -6,6 +6,7 @@
 // Usage: peer_bench APPDIR DATADIR [benchmark flags]
 //   APPDIR holds 86.dat and its record file; DATADIR the tables in data/.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <phonenumbers/geocoding/phonenumber_offline_geocoder.h>
 #include <phonenumbers/phonenumberutil.h>
 #include <unicode/locid.h>
@@ -17,6 +18,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "locdb/location_database.h"
@@ -48,9 +50,28 @@ std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
   return rows;
 }
 
+// Every number is kept in one buffer of its own encoding, so that no
+// contender pays for fetching its input where the other reads it inline.
+template <typename Char>
+class Pool {
+ public:
+  void Add(std::basic_string_view<Char> s) {
+    at_.push_back({units_.size(), s.size()});
+    units_.append(s);
+  }
+  std::basic_string_view<Char> operator[](std::size_t i) const {
+    return std::basic_string_view<Char>(units_).substr(at_[i].first, at_[i].second);
+  }
+  std::size_t size() const { return at_.size(); }
+
+ private:
+  std::basic_string<Char> units_;
+  std::vector<std::pair<std::size_t, std::size_t>> at_;
+};
+
 struct Numbers {
-  std::vector<std::string> text;
-  std::vector<std::u16string> utf16;
+  Pool<char> text;
+  Pool<char16_t> utf16;
   std::vector<pn::PhoneNumber> parsed;
   std::size_t mobile = 0, fixed = 0, other = 0;
   // Positions of the numbers of each kind: all, mobile, fixed-line, no place.
@@ -102,12 +123,14 @@ struct Numbers {
       }
       byKind[0].push_back(static_cast<std::uint32_t>(i));
       byKind[k].push_back(static_cast<std::uint32_t>(i));
-      text.push_back(n);
-      utf16.emplace_back(n.begin(), n.end());
+      text.Add(n);
+      utf16.Add(std::u16string(n.begin(), n.end()));
     }
     pn::PhoneNumberUtil* util = pn::PhoneNumberUtil::GetInstance();
     parsed.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) util->Parse(text[i], "CN", &parsed[i]);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      util->Parse(std::string(text[i]), "CN", &parsed[i]);
+    }
   }
 };
 
@@ -145,7 +168,7 @@ struct PrefixTable {
     return it != t.end() && it->first == key ? &answers[it->second] : nullptr;
   }
 
-  const std::string* Lookup(const std::string& n) const {
+  const std::string* Lookup(std::string_view n) const {
     auto value = [&](std::size_t len) {
       std::uint32_t v = 0;
       for (std::size_t i = 0; i < len; ++i) v = v * 10 + static_cast<std::uint32_t>(n[i] - '0');
@@ -221,18 +244,22 @@ void BM_LoadShippedDatabase(benchmark::State& state) {
 }
 
 // What one loaded database adds to the resident set, measured around the
-// first load in this process (the files' pages were never touched before).
+// first load in this process (the files' pages were never touched before),
+// and to the heap in use: the resident set also takes pages freed earlier.
 void BM_ResidentMemoryOfLoadedDatabase(benchmark::State& state) {
-  static long added = -1;
+  static long added = -1, heap = 0;
   static LocationDatabase* keep = nullptr;
   if (added < 0) {
     const long before = ResidentKilobytes();
+    const auto heapBefore = static_cast<long>(mallinfo2().uordblks + mallinfo2().hblkhd);
     keep = new LocationDatabase(gAppDir);  // kept alive so its pages stay counted
     zelkova::locdb::ReloadDatabase(*keep, gAppDir + "user.dat", gAppDir + "86.dat");
     added = ResidentKilobytes() - before;
+    heap = (static_cast<long>(mallinfo2().uordblks + mallinfo2().hblkhd) - heapBefore) / 1024;
   }
   for (auto _ : state) benchmark::DoNotOptimize(added);
   state.counters["added_KiB"] = static_cast<double>(added);
+  state.counters["heap_KiB"] = static_cast<double>(heap);
 }
 
 }  // namespace

@@ -11,7 +11,26 @@ echo "== locdb_bench (synthetic database)"
 
 if [ -x "$build/bench/peer_bench" ]; then
   echo "== peer_bench (shipped database vs libphonenumber vs binary search, 1,000,000 numbers)"
-  "$build/bench/peer_bench" "$appdir" "$root/data" --benchmark_counters_tabular=true
+  results=$(mktemp)
+  "$build/bench/peer_bench" "$appdir" "$root/data" --benchmark_counters_tabular=true \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$results" --benchmark_out_format=json
+  # The per-kind table: medians of five runs, all contenders in the same process.
+  python3 - "$results" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+median = {r["run_name"]: r["real_time"] for r in runs if r.get("aggregate_name") == "median"}
+kinds = ["mix", "mobile", "fixed-line", "miss"]
+peers = [("Zelkova", "Zelkova"), ("sorted table", "BinarySearchTable"),
+         ("libphonenumber", "LibphonenumberGeocoder")]
+print("ns per lookup (median of 5)".ljust(28) + "".join(k.rjust(12) for k in kinds))
+for label, name in peers:
+    print(label.ljust(28) + "".join(f"{median.get(f'Lookup/{name}/{i}', float('nan')):12.1f}"
+                                    for i in range(4)))
+ahead = [median[f"Lookup/BinarySearchTable/{i}"] / median[f"Lookup/Zelkova/{i}"] for i in range(4)]
+print("sorted table / Zelkova".ljust(28) + "".join(f"{a:11.2f}x" for a in ahead))
+PY
+  rm -f "$results"
 fi
 
 if [ -x "$build/bench/call_popup_bench" ] && [ -x "$build/src/app/zelkova" ]; then
