@@ -3,6 +3,8 @@
 // command to a window that has painted its rows (offscreen, and on a real
 // display when QT_QPA_PLATFORM names one).
 //   calllog_bench APPDIR [--history-out FILE] [benchmark options]
+// BM_LongestStallWhileWriting: the longest time the UI thread does not get
+// to run while the history is reread as a writer holds it locked.
 // APPDIR holds 86.dat (the build tree's appdir). --history-out also leaves
 // the generated history at FILE, for timing `zelkova-lookup --call-log`.
 #include <benchmark/benchmark.h>
@@ -10,14 +12,17 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "calllog/call_log_model.h"
 #include "calllog/call_log_rows.h"
@@ -25,6 +30,7 @@
 #include "locdb/location_database.h"
 #include "platform/fake/fake_dialler.h"
 #include "platform/linux/call_history_sqlite.h"
+#include "resources/command_ids.h"
 
 namespace {
 
@@ -33,6 +39,8 @@ using namespace zelkova;
 constexpr int kCalls = 10000;
 
 std::string gHistory;
+// The same calls with a rollback journal: a writer's commit locks readers out.
+std::string gRollbackHistory;
 locdb::LocationDatabase* gDatabase = nullptr;
 
 std::string Iso(std::int64_t seconds) {
@@ -46,19 +54,20 @@ std::string Iso(std::int64_t seconds) {
 
 // A year of calls as GNOME Calls records them: mobile and fixed-line
 // numbers, some written with punctuation, some unknown or withheld.
-bool WriteHistory(const std::string& path) {
+bool WriteHistory(const std::string& path, bool wal = true) {
   std::filesystem::remove(path);
   sqlite3* db = nullptr;
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
+  bool ok = sqlite3_exec(db, wal ? "PRAGMA journal_mode = WAL;" : "PRAGMA journal_mode = DELETE;",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
   const char* schema =
-      "PRAGMA journal_mode = WAL;"
       "CREATE TABLE _gom_version (version INTEGER);"
       "CREATE TABLE  'calls' ('id' INTEGER PRIMARY KEY AUTOINCREMENT,'target' TEXT,"
       "'inbound' INTEGER,'start' BLOB,'answered' BLOB,'end' BLOB);"
       "ALTER TABLE  'calls'  ADD COLUMN 'protocol' TEXT;"
       "INSERT INTO _gom_version (version) VALUES (1), (2);"
       "BEGIN;";
-  bool ok = sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
+  ok = ok && sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
   sqlite3_stmt* insert = nullptr;
   ok = ok && sqlite3_prepare_v2(db,
                                 "INSERT INTO calls (target, inbound, start, answered, \"end\", "
@@ -168,6 +177,57 @@ void BM_CommandToRowsExposed(benchmark::State& state) {
   }
 }
 
+// The window is open on the history; another program takes the write lock,
+// the window is asked to read again (as a file change asks it), and the
+// writer commits a new call 300 ms later. A 1 ms timer on the UI thread
+// measures the longest gap between its ticks until the new call is shown.
+void BM_LongestStallWhileWriting(benchmark::State& state) {
+  platform::SqliteCallHistory history(gRollbackHistory);
+  platform::FakeDialler dialler;
+  double longestMs = 0, shownMs = 0;
+  for (auto _ : state) {
+    CallLogWindow window(*gDatabase, history, dialler);
+    window.OnInitDialog();
+    const int before = window.Model()->rowCount();
+
+    sqlite3* writer = nullptr;
+    sqlite3_open(gRollbackHistory.c_str(), &writer);
+    sqlite3_exec(writer,
+                 "BEGIN EXCLUSIVE; INSERT INTO calls (target, inbound, start, \"end\") VALUES "
+                 "('13800138000', 1, '2025-06-01T00:00:00Z', '2025-06-01T00:00:30Z');",
+                 nullptr, nullptr, nullptr);
+    std::thread commit([writer] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+    });
+
+    QElapsedTimer clock, sinceTick;
+    clock.start();
+    sinceTick.start();
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { longest = std::max(longest, sinceTick.restart()); });
+    tick.start();
+    QTimer::singleShot(10, &window, [&] { window.OnCommand(kCmdFilterAll); });
+    while (window.Model()->rowCount() == before && clock.elapsed() < 3000) {
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    shownMs = double(clock.elapsed());
+    longestMs = std::max(longestMs, double(std::max(longest, sinceTick.elapsed())));
+    commit.join();
+    sqlite3_exec(writer,
+                 "DELETE FROM calls WHERE target = '13800138000' AND start LIKE '2025-06-01%'",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    if (window.Model()->rowCount() == before) state.SkipWithError("the new call never showed");
+  }
+  state.counters["longest_stall_ms"] = longestMs;
+  state.counters["new_call_shown_ms"] = shownMs;
+}
+BENCHMARK(BM_LongestStallWhileWriting)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 void QuietPlatformNotes(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (message.startsWith(QLatin1String("This plugin does not support"))) return;
   if (type != QtDebugMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -208,6 +268,11 @@ int main(int argc, char** argv) {
   gHistory = historyOut.empty() ? std::string(dir) + "/records.db" : historyOut;
   if (!WriteHistory(gHistory)) {
     std::fprintf(stderr, "calllog_bench: cannot write %s\n", gHistory.c_str());
+    return 2;
+  }
+  gRollbackHistory = std::string(dir) + "/rollback-records.db";
+  if (!WriteHistory(gRollbackHistory, false)) {
+    std::fprintf(stderr, "calllog_bench: cannot write %s\n", gRollbackHistory.c_str());
     return 2;
   }
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
