@@ -45,13 +45,17 @@ bool ParseCallLogFilter(std::string_view name, CallLogFilter& filter) {
 
 int PrintCallLog(CallLogFilter filter, const std::string& historyPath,
                  const locdb::LocationDatabase& database, std::FILE* out, std::FILE* err) {
-  platform::SqliteCallHistory history(
-      historyPath.empty() ? platform::SqliteCallHistory::DefaultPath() : historyPath);
-  std::vector<CallLogRow> rows;
   std::string why;
-  if (!ReadCallLog(history, database, filter, rows, &why)) {
+  const std::unique_ptr<platform::CallHistory> history =
+      historyPath.empty() ? platform::DeviceCallHistory()
+                          : platform::CallHistoryOfFile(historyPath, &why);
+  std::vector<CallLogRow> rows;
+  if (!history || !ReadCallLog(*history, database, filter, rows, &why)) {
     std::fprintf(err, "zelkova-lookup: cannot read the call history %s\n", why.c_str());
     return 2;
+  }
+  if (!why.empty()) {
+    std::fprintf(err, "zelkova-lookup: left out of the call log: %s\n", why.c_str());
   }
   std::string line;
   for (const CallLogRow& row : rows) {

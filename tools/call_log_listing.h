@@ -14,10 +14,11 @@ namespace zelkova {
 bool ParseCallLogFilter(std::string_view name, CallLogFilter& filter);
 
 // Prints NUMBER<TAB>END<TAB>DIRECTION_AND_PLACE<TAB>DURATION lines for the
-// calls of the history at `historyPath` (GNOME Calls' own when empty) that
-// pass `filter`, newest first. Returns the exit status: 0; 2 when the
-// history cannot be read, 1 when `out` cannot be written (with one line on
-// `err`).
+// calls of the history at `historyPath` (GNOME Calls' or the Plasma
+// dialer's, told apart by its tables; when empty, every history of this
+// machine merged) that pass `filter`, newest first. Returns the exit status:
+// 0 (a history left out is named on `err`); 2 when no history can be read,
+// 1 when `out` cannot be written (with one line on `err`).
 int PrintCallLog(CallLogFilter filter, const std::string& historyPath,
                  const locdb::LocationDatabase& database, std::FILE* out, std::FILE* err);
 

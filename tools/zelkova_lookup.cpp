@@ -63,7 +63,9 @@ const OptionRow OptionRows[] = {
      "print the call log instead (all, missed, received or dialled):\n"
      "NUMBER<TAB>END<TAB>DIRECTION AND PLACE<TAB>DURATION, newest first",
      [](Options& o, const char* v) { o.callLog = v; }},
-    {"--history", "FILE", "the call history (default $XDG_DATA_HOME/calls/records.db)",
+    {"--history", "FILE",
+     "the call history: GNOME Calls' records.db or Plasma's\n"
+     "calls.sqlite (default: both, from $XDG_DATA_HOME)",
      [](Options& o, const char* v) { o.history = v; }},
 };
 

@@ -22,7 +22,8 @@ bool IsWaylandSession() {
 }  // namespace
 
 LinuxServices::LinuxServices()
-    : vibrator_(platform::ChooseVibrator()),
+    : callHistory_(platform::DeviceCallHistory()),
+      vibrator_(platform::ChooseVibrator()),
       appDirectory_(QFile::decodeName(QByteArray::fromStdString(GetAppDirectory()))),
       osMajorVersion_(platform::KernelMajorVersion()),
       waylandSession_(IsWaylandSession()) {
@@ -41,7 +42,7 @@ ProgramServices LinuxServices::Services() {
       .foregroundCaption = foregroundCaption_,
       .notifications = notifications_,
       .vibrator = *vibrator_,
-      .callHistory = callHistory_,
+      .callHistory = *callHistory_,
       .dialler = dialler_,
       .callHistoryExists = &platform::CallHistoryExists,
       .appDirectory = appDirectory_,

@@ -31,7 +31,8 @@ class LinuxServices {
   platform::SystemTrayArea notificationArea_;
   platform::XdgAutostart autostart_;
   platform::X11Hotkeys hotkeys_;
-  platform::SqliteCallHistory callHistory_;
+  // GNOME Calls' and the Plasma dialer's histories, merged.
+  std::unique_ptr<platform::CallHistory> callHistory_;
   platform::DesktopDialler dialler_;
   platform::ModemManagerTelephony telephony_;
   platform::X11ForegroundCaption foregroundCaption_;

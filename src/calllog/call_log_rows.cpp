@@ -84,7 +84,13 @@ bool ReadCallLog(platform::CallHistory& history, const locdb::LocationDatabase& 
                  CallLogFilter filter, std::vector<CallLogRow>& rows, std::string* why) {
   std::vector<platform::CallHistoryEntry> entries;
   if (!history.Read(entries, why)) return false;
+  MakeCallLogRows(std::move(entries), database, filter, rows);
+  return true;
+}
 
+void MakeCallLogRows(std::vector<platform::CallHistoryEntry> entries,
+                     const locdb::LocationDatabase& database, CallLogFilter filter,
+                     std::vector<CallLogRow>& rows) {
   std::vector<CallLogRow> made;
   made.reserve(filter.all ? entries.size() : entries.size() / 2);
   std::u16string stripped, place;
@@ -114,7 +120,6 @@ bool ReadCallLog(platform::CallHistory& history, const locdb::LocationDatabase& 
     r.nameType = std::move(entry.nameType);
   }
   rows.swap(made);
-  return true;
 }
 
 }  // namespace zelkova

@@ -8,10 +8,14 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListView>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
+#include <utility>
 
 #include "calllog/call_log_delegate.h"
 #include "calllog/call_log_model.h"
@@ -24,6 +28,8 @@
 namespace zelkova {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcCallHistory, "zelkova.callhistory", QtWarningMsg)
 
 constexpr int kCallLogDialogId = 131;
 
@@ -63,7 +69,10 @@ CallLogWindow::CallLogWindow(const locdb::LocationDatabase& database,
       dialler_(dialler),
       list_(new QListView(this)),
       model_(new CallLogModel(this)),
-      delegate_(new CallLogDelegate(showNumber_, this)) {
+      delegate_(new CallLogDelegate(showNumber_, this)),
+      reader_(new QThreadPool(this)) {
+  // One read at a time: a history reader is used by one thread at once.
+  reader_->setMaxThreadCount(1);
   setObjectName(QStringLiteral("callLogWindow"));
   setWindowTitle(DialogText(kCallLogDialogId, 0).toString());
   setModal(true);
@@ -84,7 +93,10 @@ CallLogWindow::CallLogWindow(const locdb::LocationDatabase& database,
   connect(reread_, &QTimer::timeout, this, &CallLogWindow::OnHistoryChanged);
 }
 
-CallLogWindow::~CallLogWindow() = default;
+CallLogWindow::~CallLogWindow() {
+  // A read under way still uses the history; its rows are dropped.
+  reader_->waitForDone();
+}
 
 int CallLogWindow::Run() {
   OnInitDialog();
@@ -179,7 +191,6 @@ int CallLogWindow::MarkedFilter() const {
 bool CallLogWindow::OnCommand(int command) {
   for (const FilterCommand& f : kFilters) {
     if (f.command != command) continue;
-    filter_ = f.filter;
     Reload(f.filter.direction, f.filter.all);
     // The mark follows the choice even when the history could not be read.
     Mark(command);
@@ -204,10 +215,55 @@ bool CallLogWindow::OnCommand(int command) {
 }
 
 void CallLogWindow::Reload(int direction, bool all) {
+  filter_ = {direction, all};
+  selectFirst_ = true;
+  StartRead();
+}
+
+void CallLogWindow::StartRead() {
+  if (reading_) {
+    readAgain_ = true;
+    return;
+  }
+  reading_ = true;
+  reader_->start([this] {
+    std::vector<platform::CallHistoryEntry> entries;
+    std::string why;
+    const bool read = history_.Read(entries, &why);
+    QMetaObject::invokeMethod(
+        this,
+        [this, read, entries = std::make_shared<decltype(entries)>(std::move(entries)), why] {
+          OnRead(read, std::move(*entries), why);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void CallLogWindow::OnRead(bool read, std::vector<platform::CallHistoryEntry> entries,
+                           const std::string& why) {
+  reading_ = false;
+  if (readAgain_ && !closing_) {
+    readAgain_ = false;
+    StartRead();
+  }
+  if (closing_) return;
+  if (!why.empty()) {
+    qCWarning(lcCallHistory).noquote()
+        << (read ? "left out:" : "cannot read the call history") << QString::fromStdString(why);
+  }
+  const bool selectFirst = std::exchange(selectFirst_, false);
+  if (!read) return;
+  qCDebug(lcCallHistory) << "read" << entries.size() << "calls";
+
+  const CallLogRow* current = selectFirst ? nullptr : model_->Row(list_->currentIndex());
+  const bool hadCurrent = current != nullptr;
+  const qint64 currentId = hadCurrent ? current->historyId : 0;
   std::vector<CallLogRow> rows;
-  if (!ReadCallLog(history_, database_, {direction, all}, rows)) return;
+  MakeCallLogRows(std::move(entries), database_, filter_, rows);
   model_->ReplaceRows(std::move(rows));
-  if (model_->rowCount() > 0) SelectRow(0);
+  if (model_->rowCount() == 0) return;
+  const int row = hadCurrent ? model_->FindHistoryId(currentId) : -1;
+  SelectRow(row >= 0 ? row : 0);
 }
 
 void CallLogWindow::SelectRow(int row) {
@@ -257,15 +313,15 @@ void CallLogWindow::closeEvent(QCloseEvent* event) {
 }
 
 void CallLogWindow::Watch() {
-  const QString path = QFile::decodeName(QByteArray::fromStdString(history_.FilePath()));
-  if (path.isEmpty()) return;
+  const std::vector<std::string> paths = history_.FilePaths();
+  if (paths.empty()) return;
   if (!watcher_) {
     watcher_ = new QFileSystemWatcher(this);
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] {
       Watch();
       reread_->start();
     });
-    // The write-ahead log comes and goes with GNOME Calls; a file that
+    // The write-ahead log comes and goes with the phone app; a file that
     // appears has news in it.
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
       const int before = watcher_->files().size();
@@ -273,23 +329,18 @@ void CallLogWindow::Watch() {
       if (watcher_->files().size() > before) reread_->start();
     });
   }
-  const QString directory = QFileInfo(path).absolutePath();
-  if (!watcher_->directories().contains(directory)) watcher_->addPath(directory);
-  for (const QString& file : {path, path + QStringLiteral("-wal")}) {
-    if (!watcher_->files().contains(file) && QFileInfo(file).isFile()) watcher_->addPath(file);
+  for (const std::string& each : paths) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(each));
+    const QString directory = QFileInfo(path).absolutePath();
+    if (!watcher_->directories().contains(directory) && QFileInfo(directory).isDir()) {
+      watcher_->addPath(directory);
+    }
+    for (const QString& file : {path, path + QStringLiteral("-wal")}) {
+      if (!watcher_->files().contains(file) && QFileInfo(file).isFile()) watcher_->addPath(file);
+    }
   }
 }
 
-void CallLogWindow::OnHistoryChanged() {
-  const CallLogRow* current = model_->Row(list_->currentIndex());
-  const bool hadCurrent = current != nullptr;
-  const qint64 currentId = hadCurrent ? current->historyId : 0;
-  std::vector<CallLogRow> rows;
-  if (!ReadCallLog(history_, database_, filter_, rows)) return;
-  model_->ReplaceRows(std::move(rows));
-  if (model_->rowCount() == 0) return;
-  const int row = hadCurrent ? model_->FindHistoryId(currentId) : -1;
-  SelectRow(row >= 0 ? row : 0);
-}
+void CallLogWindow::OnHistoryChanged() { StartRead(); }
 
 }  // namespace zelkova

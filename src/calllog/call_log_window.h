@@ -1,7 +1,8 @@
 // The call log window: the device's call history, two lines per call on a
 // background coloured by direction, filtered by direction from the "筛选"
 // soft key, and the Talk key or "呼叫" dials the selected number. It follows
-// the history while it is open.
+// the history while it is open; the files are read on a worker thread, as a
+// phone app may hold them locked for a while.
 #pragma once
 
 #include <QDialog>
@@ -12,6 +13,7 @@ class QActionGroup;
 class QFileSystemWatcher;
 class QListView;
 class QMenu;
+class QThreadPool;
 class QTimer;
 
 namespace zelkova {
@@ -39,8 +41,9 @@ class CallLogWindow : public QDialog {
   // Sets the window up: soft keys, the list, every call read, "全部"
   // marked. Run does this first; tests call it and show the window.
   void OnInitDialog();
-  // Reads the history again with this filter; the rows stay as they were
-  // when it cannot be read.
+  // Reads the history again and shows it with this filter, the first row
+  // selected; the rows stay as they were when it cannot be read. The rows
+  // come once the read is done (see Reading).
   void Reload(int direction, bool all);
   // Dials the selected row's number as it was logged.
   void Dial();
@@ -54,6 +57,8 @@ class CallLogWindow : public QDialog {
   bool ShowNumber() const { return showNumber_; }
   // The filter command that carries the radio mark.
   int MarkedFilter() const;
+  // True while a read of the history is under way or asked for.
+  bool Reading() const { return reading_ || readAgain_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -68,6 +73,10 @@ class CallLogWindow : public QDialog {
   // Watches the history file (and its write-ahead log once it exists).
   void Watch();
   void OnHistoryChanged();
+  // Reads the history on the worker; a read asked for while one runs
+  // follows it.
+  void StartRead();
+  void OnRead(bool read, std::vector<platform::CallHistoryEntry> entries, const std::string& why);
   void SelectRow(int row);
 
   const locdb::LocationDatabase& database_;
@@ -76,6 +85,11 @@ class CallLogWindow : public QDialog {
   bool showNumber_ = false;
   bool initialised_ = false;
   bool closing_ = false;
+  bool reading_ = false;
+  bool readAgain_ = false;
+  // The next rows select the first one (a new filter) instead of the call
+  // that was selected.
+  bool selectFirst_ = false;
   // The filter last chosen; a change in the history rereads with it.
   CallLogFilter filter_;
   QListView* const list_;
@@ -86,6 +100,7 @@ class CallLogWindow : public QDialog {
   QActionGroup* filterGroup_ = nullptr;
   QFileSystemWatcher* watcher_ = nullptr;
   QTimer* reread_ = nullptr;
+  QThreadPool* const reader_;
 };
 
 }  // namespace zelkova

@@ -1,8 +1,10 @@
-// Whether the desktop keeps a call history this program can read (GNOME
-// Calls' database); it decides whether the call-log command is offered.
+// Whether the phone apps keep a call history this program can read (GNOME
+// Calls' or Plasma Mobile's dialer's); it decides whether the call-log
+// command is offered.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace zelkova::platform {
 
@@ -10,7 +12,11 @@ namespace zelkova::platform {
 // unset or not absolute.
 QString CallHistoryPath();
 
-// True when the history file exists and opens for reading.
+// Every file a phone app may keep its history in: GNOME Calls', then the
+// dialer's (newer folder first).
+QStringList CallHistoryPaths();
+
+// True when one of those files exists and opens for reading.
 bool CallHistoryExists();
 
 }  // namespace zelkova::platform

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "platform/call_history_file.h"
@@ -12,7 +13,7 @@ namespace {
 
 struct HistoryRow {
   const char* name;
-  const char* make;  // "" nothing, "file", "dir"
+  const char* make;  // below the data folder: "" nothing, a file, or a folder ending in '/'
   bool exists;
 };
 
@@ -28,24 +29,28 @@ class CallHistoryTest : public ::testing::TestWithParam<HistoryRow> {
 };
 
 TEST_P(CallHistoryTest, ExistsOnlyAsAReadableFile) {
-  const QString path = data_.path() + "/calls/records.db";
-  ASSERT_EQ(CallHistoryPath(), path);
-  const std::string make = GetParam().make;
-  if (make == "file") {
-    QDir().mkpath(data_.path() + "/calls");
+  ASSERT_EQ(CallHistoryPath(), data_.path() + "/calls/records.db");
+  const QString make = QString::fromUtf8(GetParam().make);
+  const QString path = data_.path() + "/" + make;
+  if (make.endsWith('/')) {
+    QDir().mkpath(path);
+  } else if (!make.isEmpty()) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  } else if (make == "dir") {
-    QDir().mkpath(path);
   }
   EXPECT_EQ(CallHistoryExists(), GetParam().exists);
 }
 
-INSTANTIATE_TEST_SUITE_P(CallHistory, CallHistoryTest,
-                         ::testing::Values(HistoryRow{"missing", "", false},
-                                           HistoryRow{"file", "file", true},
-                                           HistoryRow{"directory", "dir", false}),
-                         ::zelkova::testing::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    CallHistory, CallHistoryTest,
+    ::testing::Values(HistoryRow{"missing", "", false},
+                      HistoryRow{"gnome_calls", "calls/records.db", true},
+                      HistoryRow{"directory", "calls/records.db/", false},
+                      HistoryRow{"plasma_dialer", "plasma-dialer/calls.sqlite", true},
+                      HistoryRow{"older_plasma_dialer", "plasmaphonedialer/calls.sqlite", true},
+                      HistoryRow{"dialer_folder_only", "plasma-dialer/", false}),
+    ::zelkova::testing::RowName());
 
 TEST(CallHistoryPath, FallsBackToTheHomeFolder) {
   const QByteArray saved = qgetenv("XDG_DATA_HOME");

@@ -57,6 +57,54 @@ cp "$history" "$work/data/calls/records.db"
 check "default history" "$(calllog received)" \
   "$(XDG_DATA_HOME="$work/data" "$lookup" --appdir "$work" --call-log received)"
 
+# Plasma Mobile's dialer's history (local times, seconds counted), known by
+# its tables whatever its name; with GNOME Calls' in the data folder, both
+# merged newest first.
+dialer=$work/dialer.history
+python3 - "$dialer" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.executescript("""
+CREATE TABLE Metadata (migrationId INTEGER NOT NULL);
+CREATE TABLE History( id INTEGER PRIMARY KEY AUTOINCREMENT, protocol TEXT, account TEXT,
+  provider TEXT, communicationWith TEXT, direction INTEGER, state INTEGER, stateReason INTEGER,
+  callAttemptDuration INTEGER, startedAt DATETIME, duration INTEGER );
+INSERT INTO Metadata (migrationId) VALUES (2);
+""")
+rows = [("13800138000", 1, 7, 4, 9, "2024-05-01T09:30:00.030", 0),
+        ("075512345678", 1, 7, 4, 75, "2024-05-01T10:30:00.000", 70),
+        ("01012345678", 2, 7, 4, 0, "2024-05-01T11:30:00.000", 125)]
+db.executemany("INSERT INTO History (protocol, account, provider, communicationWith, direction,"
+               " state, stateReason, callAttemptDuration, startedAt, duration)"
+               " VALUES ('tel', '', '46000', ?, ?, ?, ?, ?, ?, ?)", rows)
+db.commit()
+db.close()
+PY
+check "dialer history" "$(printf '%s\n' \
+  $'01012345678\t05-01 11:32\t拨出 北京\t02:05' \
+  $'075512345678\t05-01 10:31\t已接 广东深圳\t01:15' \
+  $'13800138000\t05-01 09:30\t未接 移动\t00:09')" \
+  "$("$lookup" --appdir "$work" --history "$dialer" --call-log all)"
+mkdir -p "$work/data/plasmaphonedialer"
+cp "$dialer" "$work/data/plasmaphonedialer/calls.sqlite"
+check "both histories" "$(printf '%s\n' \
+  $'\t05-02 00:00\t未接 \t01:30' \
+  $'01012345678\t05-01 11:32\t拨出 北京\t02:05' \
+  $'010 12345678\t05-01 12:05\t拨出 北京\t01:05:00' \
+  $'075512345678\t05-01 10:31\t已接 广东深圳\t01:15' \
+  $'(0755) 1234-5678\t05-01 10:07\t已接 广东深圳\t07:10' \
+  $'13800138000\t05-01 09:30\t未接 移动\t00:09' \
+  $'13800138000\t05-01 09:00\t未接 移动\t00:00')" \
+  "$(XDG_DATA_HOME="$work/data" "$lookup" --appdir "$work" --call-log all)"
+# A damaged history is left out, named on stderr; the other one is listed.
+printf 'damaged%.0s' $(seq 600) > "$work/data/plasmaphonedialer/calls.sqlite"
+out=$(XDG_DATA_HOME="$work/data" "$lookup" --appdir "$work" --call-log received 2>"$work/err")
+check "damaged one: status" 0 $?
+check "damaged one: the other's calls" $'(0755) 1234-5678\t05-01 10:07\t已接 广东深圳\t07:10' "$out"
+check "damaged one: named" \
+  "zelkova-lookup: left out of the call log: $work/data/plasmaphonedialer/calls.sqlite: file is not a database" \
+  "$(cat "$work/err")"
+
 # Refusals: exit status 2 and one line on stderr.
 refused() {  # name expected-message-start args...
   local name=$1 message=$2
@@ -77,6 +125,11 @@ printf 'not a database at all, only text%.0s' $(seq 200) > "$work/text.db"
 refused "not a database" "zelkova-lookup: cannot read the call history $work/text.db: file is not" \
   --history "$work/text.db" --call-log all
 mkdir "$work/dir.db"
+python3 -c 'import sqlite3, sys; sqlite3.connect(sys.argv[1]).execute("CREATE TABLE notes (t)")' \
+  "$work/notes.db"
 refused "directory" "zelkova-lookup: cannot read the call history $work/dir.db: not a file" \
   --history "$work/dir.db" --call-log all
+refused "another program's database" \
+  "zelkova-lookup: cannot read the call history $work/notes.db: neither GNOME Calls'" \
+  --history "$work/notes.db" --call-log all
 exit $fail

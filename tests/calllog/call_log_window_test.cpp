@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "history_file.h"
+#include "platform/call_history_merge.h"
 #include "platform/linux/call_history_sqlite.h"
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
@@ -67,6 +68,7 @@ TEST_P(FilterTest, ShowsOnlyThatDirection) {
   Open();
   MenuAction(*window, kCmdFilterDialled)->trigger();  // somewhere else first
   MenuAction(*window, GetParam().command)->trigger();
+  Settle();
   EXPECT_EQ(Ids(), GetParam().ids);
   EXPECT_EQ(window->MarkedFilter(), GetParam().command);
   EXPECT_TRUE(MenuAction(*window, GetParam().command)->isChecked());
@@ -87,6 +89,7 @@ TEST_F(CallLogWindowTest, FilterWithoutCallsLeavesNothingSelected) {
   history.entries = {Call(1, 1, u"13800138000", 0, 10), Call(2, 2, u"13800138000", 5, 10)};
   Open();
   MenuAction(*window, kCmdFilterMissed)->trigger();
+  Settle();
   EXPECT_EQ(Model().rowCount(), 0);
   EXPECT_FALSE(window->List()->selectionModel()->hasSelection());
   EXPECT_EQ(window->MarkedFilter(), kCmdFilterMissed);
@@ -96,6 +99,7 @@ TEST_F(CallLogWindowTest, HistoryThatCannotOpenKeepsTheRowsButMovesTheMark) {
   Open();
   history.failOpen = true;
   MenuAction(*window, kCmdFilterReceived)->trigger();
+  Settle();
   EXPECT_EQ(Ids(), (std::vector<std::int64_t>{6, 5, 4, 3, 2, 1}));
   EXPECT_EQ(window->MarkedFilter(), kCmdFilterReceived);
 }
@@ -184,6 +188,7 @@ TEST_F(CallLogWindowTest, NothingToDial) {
   // No rows at all.
   history.entries.clear();
   MenuAction(*window, kCmdFilterAll)->trigger();
+  Settle();
   QTest::keyClick(window->List(), Qt::Key_F3);
   QApplication::processEvents();
   EXPECT_TRUE(dialler.numbers.isEmpty());
@@ -213,7 +218,7 @@ TEST_F(CallLogWindowTest, RunIsModalAndReturnsOne) {
   window = std::make_unique<CallLogWindow>(db.db, history, dialler);
   bool sawRows = false;
   QTimer::singleShot(0, window.get(), [&] {
-    sawRows = window->isModal() && Model().rowCount() == 6;
+    sawRows = window->isModal() && QTest::qWaitFor([&] { return Model().rowCount() == 6; }, 5'000);
     window->activateWindow();
     if (QTest::qWaitForWindowActive(window.get())) QTest::keyClick(window.get(), Qt::Key_F1);
   });
@@ -268,6 +273,7 @@ TEST_F(FollowTest, KeepsTheFilter) {
   platform::SqliteCallHistory file(path);
   Open(&file);
   MenuAction(*window, kCmdFilterMissed)->trigger();
+  Settle();
   ASSERT_EQ(Ids(), (std::vector<std::int64_t>{1}));
   writer->AddCall("13800138000", false, "2024-05-01T04:00:00Z", std::nullopt,
                   "2024-05-01T04:00:30Z");
@@ -300,6 +306,41 @@ TEST_F(FollowTest, HistoryStartedAfterTheWindowOpened) {
   writer->AddCall("13800138000", true, "2024-05-01T04:00:00Z", std::nullopt,
                   "2024-05-01T04:00:30Z");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Model().rowCount() == 4; }, 5'000));
+}
+
+TEST_F(FollowTest, DialerCallsMergeInAndAreFollowed) {
+  const std::string dialerPath = dir / "calls.sqlite";
+  HistoryWriter dialer(dialerPath);
+  dialer.Exec(kDialerSchema);
+  HistoryWriter::DialerCall missed;
+  missed.number = "13800138000";
+  missed.attempt = 10;
+  missed.startedAt = "2024-05-01T10:30:00.000";  // local time: 02:30 UTC
+  dialer.AddDialerCall(missed);
+  std::vector<std::unique_ptr<platform::CallHistory>> parts;
+  parts.push_back(std::make_unique<platform::SqliteCallHistory>(path));
+  parts.push_back(
+      std::make_unique<platform::DialerCallHistory>(std::vector<std::string>{dialerPath}));
+  platform::MergedCallHistory merged(std::move(parts));
+  Open(&merged);
+  const std::int64_t dialerId = std::int64_t{1} << 48;
+  ASSERT_EQ(Ids(), (std::vector<std::int64_t>{3, dialerId + 1, 2, 1}));
+  EXPECT_EQ(QString::fromStdU16String(Model().Row(1)->record.directionAndPlace),
+            QStringLiteral("未接 移动"));
+
+  // The dialer logs a call that has ended while the window is open.
+  HistoryWriter::DialerCall dialled = missed;
+  dialled.direction = 2;
+  dialled.attempt = 0;
+  dialled.duration = 61;
+  dialled.startedAt = "2024-05-01T12:00:00.000";
+  dialer.AddDialerCall(dialled);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Model().rowCount() == 5; }, 5'000));
+  EXPECT_EQ(Model().Row(0)->historyId, dialerId + 2);
+  EXPECT_EQ(Model().Row(0)->record.duration, u"01:01");
+  EXPECT_EQ(QString::fromStdU16String(Model().Row(0)->record.directionAndPlace),
+            QStringLiteral("拨出 移动"));
+  EXPECT_EQ(Model().Row(CurrentRow())->historyId, 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Call-history files as GNOME Calls writes them (its record store through
-// libgom: version 1 created the table, version 2 added `protocol`), made in
-// a private temporary directory.
+// libgom: version 1 created the table, version 2 added `protocol`) and as
+// Plasma Mobile's dialer writes them (before 2021, and since), made in a
+// private temporary directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +23,19 @@ inline constexpr const char* kGomVersion1 =
 inline constexpr const char* kGomVersion2 =
     "ALTER TABLE  'calls'  ADD COLUMN 'protocol' TEXT;"
     "INSERT INTO _gom_version (version) VALUES (2);";
+
+// The dialer's statements for a new history, as its migration makes it.
+inline constexpr const char* kDialerSchema =
+    "CREATE TABLE IF NOT EXISTS Metadata (migrationId INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS History( id INTEGER PRIMARY KEY AUTOINCREMENT, protocol TEXT, "
+    "account TEXT, provider TEXT, communicationWith TEXT, direction INTEGER, state INTEGER, "
+    "stateReason INTEGER, callAttemptDuration INTEGER, startedAt DATETIME, duration INTEGER );"
+    "INSERT INTO Metadata (migrationId) VALUES (2);";
+// The dialer's history before 2021: `time` in milliseconds since 1970,
+// `callType` 0 missed, 1 answered, 2 outgoing.
+inline constexpr const char* kOldDialerSchema =
+    "CREATE TABLE IF NOT EXISTS History(id INTEGER PRIMARY KEY AUTOINCREMENT, number TEXT, "
+    "time DATETIME, duration INTEGER, callType INTEGER);";
 
 enum class Schema { Current, WithoutProtocol };
 enum class Journal { Wal, Rollback };
@@ -74,6 +88,46 @@ class HistoryWriter {
     text(3, start);
     text(4, answered);
     text(5, end);
+    if (sqlite3_step(s) != SQLITE_DONE) ADD_FAILURE() << sqlite3_errmsg(db_);
+    sqlite3_finalize(s);
+    return sqlite3_last_insert_rowid(db_);
+  }
+
+  // One row of the dialer's history as it binds them: `startedAt` is local
+  // time text ("2024-05-01T09:00:00.030") or, as its conversion of older
+  // files leaves it, milliseconds; null when neither.
+  struct DialerCall {
+    std::string number;
+    int direction = 1;
+    int state = 7;
+    int reason = 4;
+    long long attempt = 0;
+    std::optional<std::string> startedAt;
+    std::optional<long long> startedAtMs;
+    long long duration = 0;
+  };
+  std::int64_t AddDialerCall(const DialerCall& c) {
+    sqlite3_stmt* s = nullptr;
+    const char* sql =
+        "INSERT INTO History (protocol, account, provider, communicationWith, direction, state, "
+        "stateReason, callAttemptDuration, startedAt, duration) VALUES "
+        "('tel', '89860000000000000000', '46000', ?, ?, ?, ?, ?, ?, ?)";
+    if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
+      ADD_FAILURE() << sqlite3_errmsg(db_);
+      return 0;
+    }
+    sqlite3_bind_text(s, 1, c.number.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s, 2, c.direction);
+    sqlite3_bind_int(s, 3, c.state);
+    sqlite3_bind_int(s, 4, c.reason);
+    sqlite3_bind_int64(s, 5, c.attempt);
+    if (c.startedAt)
+      sqlite3_bind_text(s, 6, c.startedAt->c_str(), -1, SQLITE_TRANSIENT);
+    else if (c.startedAtMs)
+      sqlite3_bind_int64(s, 6, *c.startedAtMs);
+    else
+      sqlite3_bind_null(s, 6);
+    sqlite3_bind_int64(s, 7, c.duration);
     if (sqlite3_step(s) != SQLITE_DONE) ADD_FAILURE() << sqlite3_errmsg(db_);
     sqlite3_finalize(s);
     return sqlite3_last_insert_rowid(db_);

@@ -33,10 +33,15 @@ class CallLogWindowTest : public ::testing::Test {
   void Open(platform::CallHistory* h = nullptr) {
     window = std::make_unique<CallLogWindow>(db.db, h ? *h : history, dialler);
     window->OnInitDialog();
+    Settle();
     window->show();
     // The soft keys' F1 and F2 reach only the active window.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  // Waits until the window has the rows of its last read.
+  void Settle() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Reading(); }, 5'000));
   }
   CallLogModel& Model() { return *window->Model(); }
   int CurrentRow() { return window->List()->currentIndex().row(); }

@@ -2,6 +2,7 @@
 // given, in that order, or fails like a history that cannot be opened.
 #pragma once
 
+#include <atomic>
 #include <utility>
 
 #include "platform/call_history.h"
@@ -20,12 +21,13 @@ class FakeCallHistory : public CallHistory {
       return false;
     }
     out = entries;
+    if (why) why->clear();
     return true;
   }
 
   std::vector<CallHistoryEntry> entries;
   bool failOpen = false;
-  int readCount = 0;
+  std::atomic<int> readCount = 0;
 };
 
 }  // namespace zelkova::platform

@@ -12,11 +12,21 @@ QString CallHistoryPath() {
   return QFile::decodeName((XdgDataHome() + kCallHistoryInDataHome).c_str());
 }
 
+QStringList CallHistoryPaths() {
+  QStringList paths{CallHistoryPath()};
+  for (const char* inDataHome : kDialerHistoriesInDataHome) {
+    paths << QFile::decodeName((XdgDataHome() + inDataHome).c_str());
+  }
+  return paths;
+}
+
 bool CallHistoryExists() {
-  const QString path = CallHistoryPath();
-  if (!QFileInfo(path).isFile()) return false;
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly);
+  for (const QString& path : CallHistoryPaths()) {
+    if (!QFileInfo(path).isFile()) continue;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) return true;
+  }
+  return false;
 }
 
 }  // namespace zelkova::platform

@@ -17,6 +17,14 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kModem = QStringLiteral("org.freedesktop.ModemManager1.Modem");
 const QString kVoice = QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice");
 const QString kCall = QStringLiteral("org.freedesktop.ModemManager1.Call");
+const QString kSim = QStringLiteral("org.freedesktop.ModemManager1.Sim");
+const QString kIntrospectable = QStringLiteral("org.freedesktop.DBus.Introspectable");
+
+// Every modem has a SIM of China Mobile: a peer that names the operator
+// (Plasma's dialer) finds one.
+QString SimOf(const QString& modem) {
+  return kRoot + QStringLiteral("/SIM/") + modem.section(u'/', -1);
+}
 
 using InterfaceMap = QMap<QString, QVariantMap>;
 using ObjectMap = QMap<QDBusObjectPath, InterfaceMap>;
@@ -59,6 +67,26 @@ const char kIntrospectVoice[] = R"(<interface name="org.freedesktop.ModemManager
 <signal name="CallAdded"><arg name="path" type="o"/></signal>
 <signal name="CallDeleted"><arg name="path" type="o"/></signal>
 <property name="Calls" type="ao" access="read"/><property name="EmergencyOnly" type="b" access="read"/>
+</interface>
+)";
+
+const char kIntrospectModem[] = R"(<interface name="org.freedesktop.ModemManager1.Modem">
+<property name="Sim" type="o" access="read"/><property name="State" type="i" access="read"/>
+<property name="Manufacturer" type="s" access="read"/><property name="Model" type="s" access="read"/>
+<property name="EquipmentIdentifier" type="s" access="read"/>
+</interface>
+<interface name="org.freedesktop.ModemManager1.Modem.Modem3gpp">
+<property name="OperatorCode" type="s" access="read"/>
+</interface>
+<interface name="org.freedesktop.ModemManager1.Modem.Modem3gpp.Ussd">
+<property name="State" type="u" access="read"/>
+</interface>
+)";
+
+const char kIntrospectSim[] = R"(<interface name="org.freedesktop.ModemManager1.Sim">
+<property name="SimIdentifier" type="s" access="read"/><property name="Imsi" type="s" access="read"/>
+<property name="OperatorIdentifier" type="s" access="read"/>
+<property name="OperatorName" type="s" access="read"/>
 </interface>
 )";
 
@@ -188,6 +216,7 @@ InterfaceMap FakeModemManager::ModemInterfaces(const QString& path) const {
       {QStringLiteral("Model"), QStringLiteral("Fake modem")},
       {QStringLiteral("EquipmentIdentifier"), QStringLiteral("000000000000000")},
       {QStringLiteral("State"), 8},  // enabled
+      {QStringLiteral("Sim"), QVariant::fromValue(QDBusObjectPath(SimOf(path)))},
   };
   if (it->voice) {
     interfaces[kVoice] = {
@@ -213,6 +242,15 @@ QVariantMap FakeModemManager::PropertiesOf(const QString& path, const QString& i
   if (auto call = calls_.find(path); call != calls_.end()) {
     *known = interface == kCall;
     return *known ? CallProperties(*call) : QVariantMap{};
+  }
+  for (auto modem = modems_.cbegin(); modem != modems_.cend(); ++modem) {
+    if (SimOf(modem.key()) != path) continue;
+    *known = interface == kSim;
+    if (!*known) return {};
+    return {{QStringLiteral("SimIdentifier"), QStringLiteral("89860000000000000000")},
+            {QStringLiteral("Imsi"), QStringLiteral("460000000000000")},
+            {QStringLiteral("OperatorIdentifier"), QStringLiteral("46000")},
+            {QStringLiteral("OperatorName"), QStringLiteral("China Mobile")}};
   }
   const InterfaceMap interfaces = ModemInterfaces(path);
   *known = interfaces.contains(interface);
@@ -254,7 +292,13 @@ QString FakeModemManager::introspect(const QString& path) const {
   if (path == kRoot) return QLatin1String(kIntrospectObjectManager);
   if (calls_.contains(path)) return QLatin1String(kIntrospectCall);
   auto modem = modems_.find(path);
-  if (modem != modems_.end() && modem->voice) return QLatin1String(kIntrospectVoice);
+  if (modem != modems_.end()) {
+    return QLatin1String(kIntrospectModem) +
+           (modem->voice ? QLatin1String(kIntrospectVoice) : QLatin1String());
+  }
+  for (auto it = modems_.cbegin(); it != modems_.cend(); ++it) {
+    if (SimOf(it.key()) == path) return QLatin1String(kIntrospectSim);
+  }
   return {};
 }
 
@@ -268,6 +312,10 @@ bool FakeModemManager::handleMessage(const QDBusMessage& message, const QDBusCon
       (interface == kVoice && member != QLatin1String("ListCalls")) || interface == kCall;
   if (!acting && onQuestion) onQuestion(path, member);
 
+  if (interface == kIntrospectable && member == QLatin1String("Introspect")) {
+    return Reply(message,
+                 {QStringLiteral("<node>") + introspect(path) + QStringLiteral("</node>")});
+  }
   if (interface == kObjectManager && member == QLatin1String("GetManagedObjects") &&
       path == kRoot) {
     ObjectMap objects;
