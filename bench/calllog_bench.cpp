@@ -150,6 +150,8 @@ void BM_CommandToRowsShown(benchmark::State& state) {
     CallLogWindow window(*gDatabase, history, dialler);
     window.OnInitDialog();
     window.show();
+    // The rows come from the reading thread.
+    while (window.Reading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
     const QPixmap shown = window.grab();
     benchmark::DoNotOptimize(shown.cacheKey());
@@ -169,6 +171,7 @@ void BM_CommandToRowsExposed(benchmark::State& state) {
     window.OnInitDialog();
     window.show();
     if (!QTest::qWaitForWindowExposed(&window, 5000)) state.SkipWithError("never exposed");
+    while (window.Reading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
     state.PauseTiming();
     window.hide();
@@ -188,6 +191,7 @@ void BM_LongestStallWhileWriting(benchmark::State& state) {
   for (auto _ : state) {
     CallLogWindow window(*gDatabase, history, dialler);
     window.OnInitDialog();
+    while (window.Reading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const int before = window.Model()->rowCount();
 
     sqlite3* writer = nullptr;

@@ -226,40 +226,40 @@ void CallLogWindow::StartRead() {
     return;
   }
   reading_ = true;
-  reader_->start([this] {
-    std::vector<platform::CallHistoryEntry> entries;
+  // The rows are made on the worker too: the database only changes from
+  // commands that wait while this modal window is open.
+  reader_->start([this, filter = filter_] {
+    auto rows = std::make_shared<std::vector<CallLogRow>>();
     std::string why;
-    const bool read = history_.Read(entries, &why);
+    const bool read = ReadCallLog(history_, database_, filter, *rows, &why);
     QMetaObject::invokeMethod(
-        this,
-        [this, read, entries = std::make_shared<decltype(entries)>(std::move(entries)), why] {
-          OnRead(read, std::move(*entries), why);
-        },
+        this, [this, read, rows, filter, why] { OnRead(read, std::move(*rows), filter, why); },
         Qt::QueuedConnection);
   });
 }
 
-void CallLogWindow::OnRead(bool read, std::vector<platform::CallHistoryEntry> entries,
+void CallLogWindow::OnRead(bool read, std::vector<CallLogRow> rows, CallLogFilter filter,
                            const std::string& why) {
   reading_ = false;
-  if (readAgain_ && !closing_) {
-    readAgain_ = false;
-    StartRead();
-  }
   if (closing_) return;
   if (!why.empty()) {
     qCWarning(lcCallHistory).noquote()
-        << (read ? "left out:" : "cannot read the call history") << QString::fromStdString(why);
+        << (read ? "left out of the call log:" : "cannot read the call history")
+        << QString::fromStdString(why);
   }
+  if (readAgain_) {
+    readAgain_ = false;
+    StartRead();
+  }
+  // Rows of a filter no longer chosen wait for the read that follows.
+  if (filter.direction != filter_.direction || filter.all != filter_.all) return;
   const bool selectFirst = std::exchange(selectFirst_, false);
   if (!read) return;
-  qCDebug(lcCallHistory) << "read" << entries.size() << "calls";
+  qCDebug(lcCallHistory) << "call log:" << rows.size() << "rows";
 
   const CallLogRow* current = selectFirst ? nullptr : model_->Row(list_->currentIndex());
   const bool hadCurrent = current != nullptr;
   const qint64 currentId = hadCurrent ? current->historyId : 0;
-  std::vector<CallLogRow> rows;
-  MakeCallLogRows(std::move(entries), database_, filter_, rows);
   model_->ReplaceRows(std::move(rows));
   if (model_->rowCount() == 0) return;
   const int row = hadCurrent ? model_->FindHistoryId(currentId) : -1;

@@ -73,10 +73,11 @@ class CallLogWindow : public QDialog {
   // Watches the history file (and its write-ahead log once it exists).
   void Watch();
   void OnHistoryChanged();
-  // Reads the history on the worker; a read asked for while one runs
-  // follows it.
+  // Reads the history and makes its rows on the worker; a read asked for
+  // while one runs follows it.
   void StartRead();
-  void OnRead(bool read, std::vector<platform::CallHistoryEntry> entries, const std::string& why);
+  void OnRead(bool read, std::vector<CallLogRow> rows, CallLogFilter filter,
+              const std::string& why);
   void SelectRow(int row);
 
   const locdb::LocationDatabase& database_;
