@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListView>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
 #include <QThreadPool>
@@ -21,6 +20,7 @@
 #include "calllog/call_log_model.h"
 #include "platform/call_history.h"
 #include "platform/dialler.h"
+#include "platform/log_categories.h"
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
 #include "shell/full_screen.h"
@@ -28,8 +28,6 @@
 namespace zelkova {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCallHistory, "zelkova.callhistory", QtWarningMsg)
 
 constexpr int kCallLogDialogId = 131;
 
