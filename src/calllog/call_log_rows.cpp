@@ -80,13 +80,7 @@ std::u16string FormatEndTime(const CallTime& time) {
   return Ascii(text);
 }
 
-bool ReadCallLog(platform::CallHistory& history, const locdb::LocationDatabase& database,
-                 CallLogFilter filter, std::vector<CallLogRow>& rows, std::string* why) {
-  std::vector<platform::CallHistoryEntry> entries;
-  if (!history.Read(entries, why)) return false;
-  MakeCallLogRows(std::move(entries), database, filter, rows);
-  return true;
-}
+namespace {
 
 void MakeCallLogRows(std::vector<platform::CallHistoryEntry> entries,
                      const locdb::LocationDatabase& database, CallLogFilter filter,
@@ -120,6 +114,16 @@ void MakeCallLogRows(std::vector<platform::CallHistoryEntry> entries,
     r.nameType = std::move(entry.nameType);
   }
   rows.swap(made);
+}
+
+}  // namespace
+
+bool ReadCallLog(platform::CallHistory& history, const locdb::LocationDatabase& database,
+                 CallLogFilter filter, std::vector<CallLogRow>& rows, std::string* why) {
+  std::vector<platform::CallHistoryEntry> entries;
+  if (!history.Read(entries, why)) return false;
+  MakeCallLogRows(std::move(entries), database, filter, rows);
+  return true;
 }
 
 }  // namespace zelkova

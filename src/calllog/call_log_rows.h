@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/call_history.h"
-
 namespace zelkova {
 
 namespace locdb {
@@ -75,13 +73,9 @@ std::u16string FormatEndTime(const CallTime& time);
 // history's order, each number looked up (first match, punctuation
 // stripped) in `database`. When the history cannot be read, returns false
 // and leaves `rows` as they were (`why` says why when given).
-// (`why` names any part of the history left out.)
+// (`why` names any part of the history left out.) Safe on any thread while
+// `database` is not reloaded.
 bool ReadCallLog(platform::CallHistory& history, const locdb::LocationDatabase& database,
                  CallLogFilter filter, std::vector<CallLogRow>& rows, std::string* why = nullptr);
-
-// The same rows from entries already read.
-void MakeCallLogRows(std::vector<platform::CallHistoryEntry> entries,
-                     const locdb::LocationDatabase& database, CallLogFilter filter,
-                     std::vector<CallLogRow>& rows);
 
 }  // namespace zelkova
