@@ -1,6 +1,5 @@
 #include "locdb/utf.h"
 
-#include <algorithm>
 #include <cstdint>
 
 namespace zelkova::locdb {
@@ -65,15 +64,17 @@ std::u16string Utf8ToUtf16Lenient(std::string_view text) {
 }
 
 void Utf8ToUtf16Lenient(std::string_view text, std::u16string& out) {
-  out.clear();
-  // Numbers are ASCII: each byte is its unit.
-  if (std::all_of(text.begin(), text.end(),
-                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    out.resize(text.size());
-    std::copy(text.begin(), text.end(), out.begin());
-    return;
+  // Numbers are ASCII: each byte is its unit, copied while checking.
+  out.resize(text.size());
+  char16_t* at = out.data();
+  unsigned high = 0;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    high |= byte;
+    *at++ = byte;
   }
-  out.reserve(text.size());
+  if (high < 0x80) return;
+  out.clear();
   for (std::size_t i = 0; i < text.size();) {
     char32_t cp;
     if (!DecodeOne(text, i, cp)) {
