@@ -103,7 +103,7 @@ OptionsDialog::OptionsDialog(Settings& settings, platform::Autostart& autostart,
   controls->addWidget(phoneAlert_);
   controls->addLayout(seconds);
   controls->addWidget(connectAlert_);
-  controls->addWidget(PlainLabel(this, kDatabaseLabel));
+  controls->addWidget(PlainLabel(this, kDatabaseLabel, databaseList_));
   controls->addWidget(databaseList_);
   controls->addStretch();
 

@@ -68,10 +68,10 @@ SkinDialog::SkinDialog(Settings& settings, int osMajorVersion, QWidget* owner)
     return row;
   };
   auto* controls = new QVBoxLayout;
-  controls->addWidget(PlainLabel(this, kPopupSkinLabel));
+  controls->addWidget(PlainLabel(this, kPopupSkinLabel, popupSkinList_));
   controls->addWidget(popupSkinList_);
   controls->addLayout(testRow(popupTest_));
-  controls->addWidget(PlainLabel(this, kWindowSkinLabel));
+  controls->addWidget(PlainLabel(this, kWindowSkinLabel, windowSkinList_));
   controls->addWidget(windowSkinList_);
   controls->addLayout(testRow(windowTest_));
   controls->addStretch();

@@ -1,5 +1,7 @@
 #include "dialogs/spinner.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,10 +11,62 @@
 namespace zelkova {
 
 namespace {
+
 constexpr int kMargin = 3;
+
+// What screen readers see of a spinner: a combo box whose name is the
+// current entry, labelled by its buddy label, as Qt presents its own combo
+// boxes on Linux; increase and decrease turn it as Right and Left do.
+class SpinnerAccessible : public QAccessibleWidget {
+ public:
+  explicit SpinnerAccessible(Spinner* spinner)
+      : QAccessibleWidget(spinner, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text t) const override {
+    switch (t) {
+      case QAccessible::Name:
+      case QAccessible::Value:
+        return spinner()->currentText();
+      default:
+        return QAccessibleWidget::text(t);
+    }
+  }
+
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (spinner()->isEnabled() && spinner()->count() > 0) {
+      names << increaseAction() << decreaseAction();
+    }
+    return names;
+  }
+
+  void doAction(const QString& name) override {
+    if (!spinner()->isEnabled()) return;
+    if (name == increaseAction()) {
+      spinner()->Step(+1);
+    } else if (name == decreaseAction()) {
+      spinner()->Step(-1);
+    } else {
+      QAccessibleWidget::doAction(name);
+    }
+  }
+
+ private:
+  Spinner* spinner() const { return static_cast<Spinner*>(widget()); }
+};
+
+QAccessibleInterface* SpinnerAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String(Spinner::staticMetaObject.className()) && object->isWidgetType()) {
+    return new SpinnerAccessible(static_cast<Spinner*>(object));
+  }
+  return nullptr;
 }
 
+}  // namespace
+
 Spinner::Spinner(QWidget* parent) : QWidget(parent) {
+  [[maybe_unused]] static const bool accessible =
+      (QAccessible::installFactory(SpinnerAccessibleFactory), true);
   setFocusPolicy(Qt::StrongFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -35,6 +89,8 @@ void Spinner::setCurrentIndex(int index) {
   if (index == current_) return;
   current_ = index;
   update();
+  QAccessibleValueChangeEvent announce(this, currentText());
+  QAccessible::updateAccessibility(&announce);
   emit currentIndexChanged(current_);
 }
 

@@ -27,6 +27,8 @@ class Spinner : public QWidget {
   QVariant itemData(int index) const;
   void setItemData(int index, const QVariant& data);
   QString currentText() const { return itemText(current_); }
+  // Turns to the entry delta places on, wrapping around.
+  void Step(int delta);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -44,7 +46,6 @@ class Spinner : public QWidget {
     QString text;
     QVariant data;
   };
-  void Step(int delta);
   QRect LeftArrowRect() const;
   QRect RightArrowRect() const;
 

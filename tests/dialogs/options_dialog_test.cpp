@@ -2,6 +2,7 @@
 // what OK and cancel leave in the settings, the store and the start-up entry.
 #include "dialogs/options_dialog.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -79,6 +80,12 @@ TEST_F(OptionsDialogTest, OpensWithTheSettingsAndItsTexts) {
     auto* list = Child<Spinner>(&dialog, "databaseList");
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(list->currentText(), QStringLiteral("World"));
+    // A screen reader hears the database and the label that names the list.
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(list);
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("World"));
+    ASSERT_EQ(access->relations(QAccessible::Label).size(), 1);
+    EXPECT_EQ(access->relations(QAccessible::Label).first().first->text(QAccessible::Name),
+              QStringLiteral("数据库:"));
     EXPECT_EQ(settings->DatabaseListWindow, list);
     EXPECT_EQ(settings->DialogFlag, 0);
 

@@ -2,6 +2,7 @@
 // cancel store, and the "测试" previews.
 #include "dialogs/skin_dialog.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -83,6 +84,28 @@ TEST_F(SkinDialogTest, BothListsOpenOnTheConfiguredSkins) {
   for (auto* label : dialog.findChildren<QLabel*>()) texts << label->text();
   for (auto* button : dialog.findChildren<QPushButton*>()) texts << button->text();
   EXPECT_EQ(texts, (QStringList{"来电皮肤:", "系统皮肤:", "测试", "测试", "确定", "取消"}));
+}
+
+TEST_F(SkinDialogTest, ScreenReadersHearEachListsSkinAndLabel) {
+  settings->BubbleSkinName = Path("Green");
+  settings->SkinName.clear();
+  SkinDialog dialog(*settings, kOsVersion, nullptr);
+  const struct {
+    const char* list;
+    QString label;
+    QString skin;
+  } rows[] = {{"popupSkinList", QStringLiteral("来电皮肤:"), QStringLiteral("Green")},
+              {"windowSkinList", QStringLiteral("系统皮肤:"), QStringLiteral("默认")}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.list);
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(List(&dialog, row.list));
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->role(), QAccessible::ComboBox);
+    EXPECT_EQ(access->text(QAccessible::Name), row.skin);
+    const auto labels = access->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first().first->text(QAccessible::Name), row.label);
+  }
 }
 
 TEST_F(SkinDialogTest, OkWithoutChangesStoresTheSamePathsAgain) {
