@@ -23,6 +23,8 @@ constexpr uint32_t kCompositorVersion = 4;  // 3 brings set_buffer_scale
 constexpr uint32_t kOutputVersion = 2;      // 2 brings the scale event
 constexpr uint32_t kSeatVersion = 1;        // pointer and touch with their first events only
 constexpr uint32_t kLayerShellVersion = 1;
+// The largest picture drawn (64 MiB): far more than any screen-wide strip needs.
+constexpr size_t kMaxBufferBytes = size_t(64) << 20;
 
 }  // namespace
 
@@ -282,6 +284,11 @@ void WaylandLayerOverlay::Redraw() {
   const int stride = width * 4;
   auto buffer = std::make_unique<Buffer>();
   buffer->size = size_t(stride) * size_t(height);
+  // A skin's size comes from its file: a strip no screen needs is not drawn.
+  if (buffer->size > kMaxBufferBytes) {
+    qCWarning(lcOverlay) << "overlay of" << width << "x" << height << "pixels not drawn: too large";
+    return;
+  }
   const int fd = memfd_create("zelkova-caller", MFD_CLOEXEC);
   if (fd < 0) return;
   if (ftruncate(fd, off_t(buffer->size)) == 0)
