@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zelkova"));
   QApplication::setApplicationDisplayName(LoadResString(kStrProductName));
-  QApplication::setDesktopFileName(QStringLiteral("zelkova"));
+  QApplication::setDesktopFileName(QStringLiteral(ZELKOVA_APP_ID));
   // The window may be hidden behind the tray icon; only "退出" ends the run.
   QApplication::setQuitOnLastWindowClosed(false);
 
