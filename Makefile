@@ -4,6 +4,7 @@
 # `make test` adds what the tests need (test.txt); `make data` needs data.txt.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+DEB_BUILD  ?= build-deb
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 # A test without its own limit that runs longer than this has hung.
@@ -22,7 +23,7 @@ TEST_FLAGS = -DBUILD_TESTING=ON -DZELKOVA_BENCH=ON -DZELKOVA_WERROR=ON
 FORMAT_DIRS = src tools tests bench fuzz
 
 .PHONY: all deps deps-test deps-data build build-test test test-asan fuzz format-check bench \
-        run try-call install data clean
+        run try-call install data deb clean
 
 all: build
 
@@ -96,6 +97,12 @@ try-call: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The Debian package: installs dpkg-dev, debhelper, lintian (deb.txt) and the
+# package's Build-Depends, builds it with dpkg-buildpackage in $(DEB_BUILD),
+# copies the .deb to dist/ and runs lintian on it (an error fails).
+deb:
+	bash scripts/deb.sh $(DEB_BUILD)
+
 # Rewrites the data tables from their pinned public sources (needs the
 # network); `make data DATA_ARGS=--verify` only compares. `make build` then
 # compiles the database from them.
@@ -103,4 +110,4 @@ data: deps-data
 	/usr/bin/python3 data/regenerate.py $(DATA_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD) dist

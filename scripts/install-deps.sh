@@ -5,6 +5,7 @@
 #   install-deps.sh run     build.txt + qt.txt: building and running the program
 #   install-deps.sh test    the above + test.txt: tests, benchmarks, checks
 #   install-deps.sh data    data.txt: regenerating the data tables
+#   install-deps.sh deb     build.txt + qt.txt + deb.txt: building the Debian package
 #   install-deps.sh         every list
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,8 +16,9 @@ for purpose in "${@:-all}"; do
     run) lists+=(build qt) ;;
     test) lists+=(build qt test) ;;
     data) lists+=(data) ;;
+    deb) lists+=(build qt deb) ;;
     all) for f in "$here"/packages/*.txt; do lists+=("$(basename "$f" .txt)"); done ;;
-    *) echo "install-deps.sh: unknown list '$purpose' (run, test, data or none for all)" >&2; exit 2 ;;
+    *) echo "install-deps.sh: unknown list '$purpose' (run, test, data, deb or none for all)" >&2; exit 2 ;;
   esac
 done
 files=()

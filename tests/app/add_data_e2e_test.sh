@@ -4,15 +4,23 @@
 # "增加" (F1), "取消" (F2). The main window then answers the new prefix, and
 # does so again after a restart; "user.dat" holds exactly the one record.
 # Usage: add_data_e2e_test.sh <zelkova> <build appdir> <artefact folder>
+# With "-" for the appdir the program finds its folder as an installed copy
+# does: $XDG_DATA_HOME/zelkova, filled from the read-only system folder.
 set -euo pipefail
 zelkova=$1
 appdir=$2
 artefacts=$3
 
 . "$(dirname "$0")/../lib/x_session.sh"
-use_private_home "$appdir"
+if [ "$appdir" = - ]; then
+  use_private_home
+  data=$XDG_DATA_HOME/zelkova
+else
+  use_private_home "$appdir"
+  data=$ZELKOVA_HOME
+fi
 mkdir -p "$artefacts"
-rm -f "$ZELKOVA_HOME/user.dat"
+rm -f "$data/user.dat"
 start_xvfb
 
 add_dialog() { xdotool search --onlyvisible --name '^增加$' | head -n1; }
@@ -64,8 +72,8 @@ xdotool type --delay 50 "$description"
 sleep 0.3
 import -window root "$artefacts/add-data-dialog.png"
 xdotool key F1
-wait_for cmp -s "$tmp/expected.dat" "$ZELKOVA_HOME/user.dat" ||
-  fail "增加 did not store the record: $(od -c "$ZELKOVA_HOME/user.dat" 2>&1 | head -5)"
+wait_for cmp -s "$tmp/expected.dat" "$data/user.dat" ||
+  fail "增加 did not store the record: $(od -c "$data/user.dat" 2>&1 | head -5)"
 [ -n "$(add_dialog)" ] || fail "the dialog closed after 增加"
 xdotool key F2
 wait_for no_add_dialog || fail "取消 did not close the dialog"
@@ -83,6 +91,6 @@ save_result_area "$tmp/restarted.png"
 images_same "$tmp/added.png" "$tmp/restarted.png" ||
   fail "after a restart the main window answers $prefix differently"
 stop_app
-cmp -s "$tmp/expected.dat" "$ZELKOVA_HOME/user.dat" || fail "user.dat changed after the restart"
+cmp -s "$tmp/expected.dat" "$data/user.dat" || fail "user.dat changed after the restart"
 echo "screenshots: $artefacts/add-data-dialog.png $artefacts/add-data-main-window.png"
 echo "PASS"
