@@ -47,6 +47,7 @@ test: build-test
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory fuzz
 	$(MAKE) --no-print-directory format-check
+	DEB_BUILD_OPTIONS=nocheck $(MAKE) --no-print-directory deb
 
 # Every project source is formatted as .clang-format says; prints the
 # offending lines and fails otherwise.
@@ -99,7 +100,8 @@ install: build
 
 # The Debian package: installs dpkg-dev, debhelper, lintian (deb.txt) and the
 # package's Build-Depends, builds it with dpkg-buildpackage in $(DEB_BUILD),
-# copies the .deb to dist/ and runs lintian on it (an error fails).
+# copies the .deb to dist/, runs lintian on it (an error fails) and checks its
+# files. `make test` builds it without its tests, which it has run already.
 deb:
 	bash scripts/deb.sh $(DEB_BUILD)
 
