@@ -105,15 +105,13 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
 
 ReadOnlyFile::~ReadOnlyFile() { Release(); }
 
-std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, void* buffer, std::size_t length) const {
+bool ReadOnlyFile::CopyMapped(void* to, const unsigned char* from, std::size_t length) {
+  return GuardedCopy(to, from, length);
+}
+
+std::int64_t ReadOnlyFile::ReadUnmapped(std::int64_t offset, void* buffer,
+                                        std::size_t length) const {
   if (fd_ < 0 || offset < 0) return -1;
-  if (map_) {
-    if (offset >= size_) return 0;
-    const std::size_t count = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(length), size_ - offset));
-    if (!GuardedCopy(buffer, map_ + offset, count)) return -1;
-    return static_cast<std::int64_t>(count);
-  }
   std::size_t got = 0;
   auto* out = static_cast<unsigned char*>(buffer);
   while (got < length) {

@@ -25,10 +25,23 @@ class ReadOnlyFile {
   std::int64_t size() const { return size_; }
   // Reads up to `length` bytes at `offset`; returns the count read (short at
   // the end of the file) or -1 on error. Never moves a shared file position.
-  std::int64_t ReadAt(std::int64_t offset, void* buffer, std::size_t length) const;
+  std::int64_t ReadAt(std::int64_t offset, void* buffer, std::size_t length) const {
+    // Inline for a mapped file: lookups read a few bytes at a time.
+    if (map_ && offset >= 0) {
+      if (offset >= size_) return 0;
+      const std::size_t count = static_cast<std::uint64_t>(size_ - offset) < length
+                                    ? static_cast<std::size_t>(size_ - offset)
+                                    : length;
+      return CopyMapped(buffer, map_ + offset, count) ? static_cast<std::int64_t>(count) : -1;
+    }
+    return ReadUnmapped(offset, buffer, length);
+  }
 
  private:
   ReadOnlyFile(int fd, std::int64_t size);
+  // Copies from the mapping; false when the file lost those pages.
+  static bool CopyMapped(void* to, const unsigned char* from, std::size_t length);
+  std::int64_t ReadUnmapped(std::int64_t offset, void* buffer, std::size_t length) const;
   void Release();
   int fd_ = -1;
   std::int64_t size_ = 0;

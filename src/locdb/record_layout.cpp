@@ -3,31 +3,6 @@
 #include <algorithm>
 
 namespace zelkova::locdb {
-namespace {
-
-// Takes the next index field of `width` bits from a value that is shifted
-// arithmetically from field to field.
-std::uint64_t TakeField(std::int64_t& value, unsigned width) {
-  if (width == 0) return 0;
-  width = std::min(width, 63u);
-  const std::uint64_t field = static_cast<std::uint64_t>(value) & ((std::uint64_t{1} << width) - 1);
-  value >>= width;
-  return field;
-}
-
-}  // namespace
-
-RecordIndices DecodeRecord(const unsigned char (&bytes)[RecordReadBytes],
-                           const RecordWidths& widths) {
-  std::int64_t value = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
-      (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
-  RecordIndices out;
-  out.province = TakeField(value, widths.province);
-  out.city = TakeField(value, widths.city);
-  out.card = TakeField(value, widths.card);
-  return out;
-}
 
 std::optional<std::uint32_t> EncodeRecord(const RecordIndices& indices, const RecordWidths& widths,
                                           int* badField) {

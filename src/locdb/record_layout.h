@@ -44,8 +44,28 @@ inline std::int64_t RecordOffset(std::int64_t baseOffset, std::int64_t value,
 // of 0 gives index 0. Widths of 32 or more have no meaning of their own:
 // they take the whole remaining value, the sign filling the upper bits (so
 // a negative record names nothing).
-RecordIndices DecodeRecord(const unsigned char (&bytes)[RecordReadBytes],
-                           const RecordWidths& widths);
+// Inline: every mobile lookup decodes one.
+inline RecordIndices DecodeRecord(const unsigned char (&bytes)[RecordReadBytes],
+                                  const RecordWidths& widths) {
+  // The next index field of `width` bits from a value shifted arithmetically
+  // from field to field.
+  auto takeField = [](std::int64_t& value, unsigned width) -> std::uint64_t {
+    if (width == 0) return 0;
+    width = width < 63u ? width : 63u;
+    const std::uint64_t field =
+        static_cast<std::uint64_t>(value) & ((std::uint64_t{1} << width) - 1);
+    value >>= width;
+    return field;
+  };
+  std::int64_t value = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
+      (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24));
+  RecordIndices out;
+  out.province = takeField(value, widths.province);
+  out.city = takeField(value, widths.city);
+  out.card = takeField(value, widths.card);
+  return out;
+}
 
 // The 4 bytes that DecodeRecord reads back as `indices`; nothing when an
 // index does not fit its width or the widths add up to more than 32 bits.
