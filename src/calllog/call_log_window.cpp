@@ -24,6 +24,7 @@
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
 #include "shell/full_screen.h"
+#include "shell/soft_key_bar.h"
 
 namespace zelkova {
 
@@ -126,21 +127,7 @@ void CallLogWindow::OnInitDialog() {
 }
 
 void CallLogWindow::CreateMenuBar() {
-  menuBar_ = new QWidget(this);
-  menuBar_->setObjectName(QStringLiteral("softKeyBar"));
-  auto* left = new QPushButton(LoadResString(kStrCallLogClose), menuBar_);
-  left->setObjectName(QStringLiteral("softKeyLeft"));
-  left->setShortcut(Qt::Key_F1);
-  left->setFocusPolicy(Qt::NoFocus);
-  left->setAutoDefault(false);
-  connect(left, &QPushButton::clicked, this, [this] { OnCommand(kCmdCallLogClose); });
-
-  auto* right = new QPushButton(LoadResString(kStrCallLogFilter), menuBar_);
-  right->setObjectName(QStringLiteral("softKeyRight"));
-  right->setShortcut(Qt::Key_F2);
-  right->setFocusPolicy(Qt::NoFocus);
-  right->setAutoDefault(false);
-  filterMenu_ = new QMenu(right);
+  filterMenu_ = new QMenu(this);
   filterMenu_->setObjectName(QStringLiteral("callLogMenu"));
   filterGroup_ = new QActionGroup(filterMenu_);
   filterGroup_->setExclusive(true);
@@ -160,13 +147,9 @@ void CallLogWindow::CreateMenuBar() {
     connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
   }
   connect(filterMenu_, &QMenu::aboutToShow, this, &CallLogWindow::OnInitMenuPopup);
-  right->setMenu(filterMenu_);
-
-  auto* layout = new QHBoxLayout(menuBar_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(left, 1);
-  layout->addWidget(right, 1);
+  menuBar_ = CreateSoftKeyBar(
+      this, {LoadResString(kStrCallLogClose), [this] { OnCommand(kCmdCallLogClose); }},
+      {LoadResString(kStrCallLogFilter), {}, filterMenu_});
 }
 
 void CallLogWindow::OnInitMenuPopup() {

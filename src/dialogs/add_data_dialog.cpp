@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/plain_label.h"
-#include "dialogs/soft_key_bar.h"
+#include "shell/soft_key_bar.h"
 #include "locdb/app_directory.h"
 #include "resources/string_table.h"
 #include "shell/full_screen.h"

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/hotkey_keys.h"
-#include "dialogs/soft_key_bar.h"
+#include "shell/soft_key_bar.h"
 #include "platform/system_hotkeys.h"
 #include "resources/command_ids.h"
 #include "resources/string_table.h"

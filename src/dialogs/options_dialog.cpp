@@ -12,7 +12,7 @@
 
 #include "dialogs/options_rules.h"
 #include "dialogs/plain_label.h"
-#include "dialogs/soft_key_bar.h"
+#include "shell/soft_key_bar.h"
 #include "dialogs/spinner.h"
 #include "platform/autostart.h"
 #include "resources/string_table.h"

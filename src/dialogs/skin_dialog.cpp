@@ -8,7 +8,7 @@
 
 #include "dialogs/plain_label.h"
 #include "dialogs/skin_choice.h"
-#include "dialogs/soft_key_bar.h"
+#include "shell/soft_key_bar.h"
 #include "dialogs/spinner.h"
 #include "resources/string_table.h"
 #include "shell/full_screen.h"

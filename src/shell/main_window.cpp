@@ -17,6 +17,7 @@
 #include "shell/modal.h"
 #include "shell/number_edit.h"
 #include "shell/settings.h"
+#include "shell/soft_key_bar.h"
 #include "skin/caller_popup.h"
 #include "skin/skin.h"
 #include "skin/skin_painting.h"
@@ -138,19 +139,7 @@ void MainWindow::OnInitDialog() {
 }
 
 void MainWindow::CreateMenuBar() {
-  menuBar_ = new QWidget(this);
-  menuBar_->setObjectName(QStringLiteral("softKeyBar"));
-  auto* left = new QPushButton(LoadResString(kStrClear), menuBar_);
-  left->setObjectName(QStringLiteral("softKeyLeft"));
-  left->setShortcut(Qt::Key_F1);
-  left->setFocusPolicy(Qt::NoFocus);
-  connect(left, &QPushButton::clicked, this, [this] { OnCommand(kCmdClear); });
-
-  auto* right = new QPushButton(LoadResString(kStrMenu), menuBar_);
-  right->setObjectName(QStringLiteral("softKeyRight"));
-  right->setShortcut(Qt::Key_F2);
-  right->setFocusPolicy(Qt::NoFocus);
-  menu_ = new QMenu(right);
+  menu_ = new QMenu(this);
   menu_->setObjectName(QStringLiteral("mainMenu"));
   for (int command : kMenuCommands) {
     if (command == 0) {
@@ -163,13 +152,8 @@ void MainWindow::CreateMenuBar() {
     connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
   }
   connect(menu_, &QMenu::aboutToShow, this, [this] { OnInitMenuPopup(); });
-  right->setMenu(menu_);
-
-  auto* layout = new QHBoxLayout(menuBar_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(left, 1);
-  layout->addWidget(right, 1);
+  menuBar_ = CreateSoftKeyBar(this, {LoadResString(kStrClear), [this] { OnCommand(kCmdClear); }},
+                              {LoadResString(kStrMenu), {}, menu_});
 }
 
 void MainWindow::OnInitMenuPopup() {

@@ -14,6 +14,8 @@
 namespace zelkova::testing {
 namespace {
 
+using testing::PrintTo;
+
 class SpinnerAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {

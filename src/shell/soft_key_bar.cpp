@@ -1,0 +1,53 @@
+#include "shell/soft_key_bar.h"
+
+#include <QHBoxLayout>
+#include <QInputDevice>
+#include <QMenu>
+#include <QPushButton>
+
+namespace zelkova {
+
+namespace {
+
+QPushButton* Key(QWidget* bar, const char* name, SoftKey key, Qt::Key shortcut, bool touch) {
+  auto* button = new QPushButton(key.text, bar);
+  button->setObjectName(QLatin1String(name));
+  button->setShortcut(shortcut);
+  button->setFocusPolicy(Qt::NoFocus);
+  // Enter belongs to the dialog (its action key), never to a soft key.
+  button->setAutoDefault(false);
+  if (touch) button->setMinimumHeight(kTouchKeyHeight);
+  if (key.menu) {
+    key.menu->setParent(button, key.menu->windowFlags());
+    button->setMenu(key.menu);
+  } else if (key.pressed) {
+    QObject::connect(button, &QPushButton::clicked, bar,
+                     [pressed = std::move(key.pressed)] { pressed(); });
+  }
+  return button;
+}
+
+}  // namespace
+
+bool HasTouchScreen() {
+  for (const QInputDevice* device : QInputDevice::devices()) {
+    if (device->type() == QInputDevice::DeviceType::TouchScreen) return true;
+  }
+  return false;
+}
+
+QWidget* CreateSoftKeyBar(QWidget* parent, SoftKey left, SoftKey right) {
+  const bool touch = HasTouchScreen();
+  auto* bar = new QWidget(parent);
+  bar->setObjectName(QStringLiteral("softKeyBar"));
+  auto* layout = new QHBoxLayout(bar);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(Key(bar, "softKeyLeft", std::move(left), Qt::Key_F1, touch), 1);
+  if (!right.text.isEmpty()) {
+    layout->addWidget(Key(bar, "softKeyRight", std::move(right), Qt::Key_F2, touch), 1);
+  }
+  return bar;
+}
+
+}  // namespace zelkova

@@ -1,0 +1,92 @@
+// The soft-key bar every window shares: its keys, and their height on a
+// touch screen against other pointing devices.
+#include "shell/soft_key_bar.h"
+
+#include <QMenu>
+#include <QPointingDevice>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+#include "table_rows.h"
+
+namespace zelkova::testing {
+namespace {
+
+using testing::PrintTo;
+
+QPushButton* Key(QWidget* bar, const char* name) {
+  return bar->findChild<QPushButton*>(QLatin1String(name));
+}
+
+TEST(SoftKeyBarTest, F1AndF2PressTheKeysWithoutTakingTheFocus) {
+  QWidget window;
+  int pressed = 0;
+  QWidget* bar = CreateSoftKeyBar(
+      &window, QStringLiteral("确定"), [&] { pressed = 1; }, QStringLiteral("取消"),
+      [&] { pressed = 2; });
+  EXPECT_EQ(bar->objectName(), QStringLiteral("softKeyBar"));
+  for (const char* name : {"softKeyLeft", "softKeyRight"}) {
+    ASSERT_TRUE(Key(bar, name)) << name;
+    EXPECT_EQ(Key(bar, name)->focusPolicy(), Qt::NoFocus) << name;
+    EXPECT_FALSE(Key(bar, name)->autoDefault()) << name;
+  }
+  EXPECT_EQ(Key(bar, "softKeyLeft")->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_EQ(Key(bar, "softKeyRight")->shortcut(), QKeySequence(Qt::Key_F2));
+  Key(bar, "softKeyRight")->click();
+  EXPECT_EQ(pressed, 2);
+  Key(bar, "softKeyLeft")->click();
+  EXPECT_EQ(pressed, 1);
+}
+
+TEST(SoftKeyBarTest, AMenuKeyOwnsItsMenuAndAKeyWithoutTextIsLeftOut) {
+  QWidget window;
+  auto* menu = new QMenu(&window);
+  QWidget* bar = CreateSoftKeyBar(&window, {QStringLiteral("清除"), [] {}},
+                                  {QStringLiteral("菜单"), {}, menu});
+  EXPECT_EQ(Key(bar, "softKeyRight")->menu(), menu);
+  EXPECT_EQ(menu->parent(), Key(bar, "softKeyRight"));
+  EXPECT_TRUE(menu->windowFlags() & Qt::Popup);
+
+  QWidget* single = CreateSoftKeyBar(&window, {QStringLiteral("确定"), [] {}});
+  EXPECT_TRUE(Key(single, "softKeyLeft"));
+  EXPECT_FALSE(Key(single, "softKeyRight"));
+}
+
+struct DeviceRow {
+  const char* name;
+  std::optional<QInputDevice::DeviceType> device;
+  bool touchSized;
+};
+
+class SoftKeyHeightTest : public ::testing::TestWithParam<DeviceRow> {};
+
+TEST_P(SoftKeyHeightTest, TouchSizedOnlyOnATouchScreen) {
+  // A device lives as long as its object: each row sees only its own.
+  std::unique_ptr<QPointingDevice> device;
+  if (GetParam().device) device.reset(QTest::createTouchDevice(*GetParam().device));
+  EXPECT_EQ(HasTouchScreen(), GetParam().touchSized);
+
+  QWidget window;
+  QWidget* bar = CreateSoftKeyBar(
+      &window, QStringLiteral("确定"), [] {}, QStringLiteral("取消"), [] {});
+  const QPushButton plain(QStringLiteral("确定"));
+  const int today = plain.sizeHint().height();
+  ASSERT_LT(today, kTouchKeyHeight) << "the platform's keys are already touch-sized";
+  for (const char* name : {"softKeyLeft", "softKeyRight"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Key(bar, name)->minimumHeight() >= kTouchKeyHeight, GetParam().touchSized);
+  }
+  EXPECT_EQ(bar->sizeHint().height(), GetParam().touchSized ? kTouchKeyHeight : today);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, SoftKeyHeightTest,
+    ::testing::Values(DeviceRow{"mouse_and_keys_only", std::nullopt, false},
+                      DeviceRow{"touch_pad", QInputDevice::DeviceType::TouchPad, false},
+                      DeviceRow{"touch_screen", QInputDevice::DeviceType::TouchScreen, true}),
+    RowName());
+
+}  // namespace
+}  // namespace zelkova::testing
