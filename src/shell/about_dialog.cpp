@@ -8,6 +8,7 @@
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
 #include "shell/full_screen.h"
+#include "shell/soft_key_bar.h"
 #include "shell/tray_icon.h"
 
 namespace zelkova {
@@ -34,12 +35,9 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
   product->setObjectName(QStringLiteral("aboutProduct"));
   product->setTextFormat(Qt::PlainText);
 
-  // Soft-key bar 112: one button, "确定".
-  auto* ok = new QPushButton(LoadResString(kStrOk), this);
-  ok->setObjectName(QStringLiteral("softKeyLeft"));
-  ok->setShortcut(Qt::Key_F1);
-  ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  // Soft-key bar 112: one key, "确定", which Enter presses too.
+  QWidget* bar = CreateSoftKeyBar(this, {LoadResString(kStrOk), [this] { accept(); }});
+  bar->findChild<QPushButton*>(QStringLiteral("softKeyLeft"))->setDefault(true);
 
   auto* top = new QHBoxLayout;
   top->addWidget(icon, 0, Qt::AlignTop);
@@ -48,12 +46,9 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
   texts->addWidget(product);
   texts->addStretch();
   top->addLayout(texts, 1);
-  auto* bar = new QHBoxLayout;
-  bar->addWidget(ok);
-  bar->addStretch();
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top, 1);
-  layout->addLayout(bar);
+  layout->addWidget(bar);
 
   InitDialogFullScreen(this);
 }

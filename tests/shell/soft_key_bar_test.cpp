@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "shell/about_dialog.h"
 #include "table_rows.h"
 
 namespace zelkova::testing {
@@ -52,6 +53,13 @@ TEST(SoftKeyBarTest, AMenuKeyOwnsItsMenuAndAKeyWithoutTextIsLeftOut) {
   QWidget* single = CreateSoftKeyBar(&window, {QStringLiteral("确定"), [] {}});
   EXPECT_TRUE(Key(single, "softKeyLeft"));
   EXPECT_FALSE(Key(single, "softKeyRight"));
+}
+
+TEST(SoftKeyBarTest, EnterStillPressesTheAboutDialogsOnlyKey) {
+  AboutDialog about(nullptr);
+  about.show();
+  QTest::keyClick(&about, Qt::Key_Return);
+  EXPECT_EQ(about.result(), QDialog::Accepted);
 }
 
 struct DeviceRow {
