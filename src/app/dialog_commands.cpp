@@ -6,6 +6,7 @@
 #include "resources/command_ids.h"
 #include "shell/main_window.h"
 #include "shell/number_edit.h"
+#include "shell/save_settings.h"
 #include "shell/settings.h"
 
 namespace zelkova {
@@ -25,7 +26,8 @@ void AddDialogCommands(const DialogCommandParts& parts) {
         SkinDialog::kAccepted) {
       return true;
     }
-    parts.settings.Save();
+    // The skins apply for this run even when they could not be kept.
+    SaveSettingsOrTell(parts.settings, &parts.window);
     parts.window.LoadSkins();
     return true;
   });

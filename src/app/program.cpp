@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <cstdio>
 
 #include "app/dialog_commands.h"
 #include "calllog/call_log_window.h"
@@ -70,7 +71,10 @@ Program::Program(const ProgramServices& services)
 }
 
 Program::~Program() {
-  settings_->Save();
+  // No window to tell it in any more: the warning goes to the log.
+  if (!settings_->Save()) {
+    std::fprintf(stderr, "zelkova: %s\n", qPrintable(settings_->SaveFailedMessage()));
+  }
   // The lines close before the popup their calls show goes.
   monitor_.reset();
   alerts_.reset();

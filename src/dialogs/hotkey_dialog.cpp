@@ -18,6 +18,7 @@
 #include "resources/string_table.h"
 #include "shell/full_screen.h"
 #include "shell/modal.h"
+#include "shell/save_settings.h"
 #include "shell/settings.h"
 
 namespace zelkova {
@@ -109,7 +110,7 @@ int HotkeyDialog::Run(Settings& settings, platform::SystemHotkeys& hotkeys, QWid
     // none of them meanwhile.
     result = ExecOverOwner(dialog, owner);
   }
-  settings.Save();
+  SaveSettingsOrTell(settings, owner);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "dialogs/options_rules.h"
 #include "dialogs/plain_label.h"
@@ -18,6 +19,7 @@
 #include "resources/string_table.h"
 #include "shell/full_screen.h"
 #include "shell/modal.h"
+#include "shell/save_settings.h"
 #include "shell/settings.h"
 
 namespace zelkova {
@@ -159,6 +161,10 @@ void OptionsDialog::OnOk() {
     choice.databaseFile = databaseList_->itemData(current).toString();
   }
 
+  // What OK changes, put back when it cannot be kept: the running program
+  // must not act on options the next start will not have.
+  const auto kept = std::tuple(settings_.SecondPerMin, settings_.StartHide, settings_.CallShow,
+                               settings_.PhoneAlert, settings_.ConnectAlert, settings_.Database);
   const OptionsOk outcome = ApplyOptionsChoice(choice, settings_);
   if (outcome == OptionsOk::Refused) {
     secondPerMin_->setFocus();
@@ -169,8 +175,13 @@ void OptionsDialog::OnOk() {
   // The record says what the session will really do at the next start.
   settings_.AutoRun = autostart_.Exists() ? 1 : 0;
 
+  // Not saved: the dialog stays open so the user can try again or cancel.
+  if (!SaveSettingsOrTell(settings_, this)) {
+    std::tie(settings_.SecondPerMin, settings_.StartHide, settings_.CallShow, settings_.PhoneAlert,
+             settings_.ConnectAlert, settings_.Database) = kept;
+    return;
+  }
   FreeDatabaseList(settings_);
-  settings_.Save();
   if (!arranged) {
     QMessageBox box(QMessageBox::Warning, LoadResString(kStrErrorCaption),
                     QString::fromUtf16(kAutostartFailed).arg(autostart_.EntryPath()),

@@ -51,18 +51,30 @@ class SettingsStore {
   // looks successful. EndBatch returns false when the changes were lost.
   virtual void BeginBatch() = 0;
   virtual bool EndBatch() = 0;
+
+  // Where the options are kept, as a user would look for it (a file's path);
+  // empty for a store that lives nowhere a user could look.
+  virtual QString Location() const { return {}; }
 };
 
 // Keeps the changes of its lifetime together (see BeginBatch).
 class SettingsBatch {
  public:
   explicit SettingsBatch(SettingsStore& store) : store_(store) { store_.BeginBatch(); }
-  ~SettingsBatch() { store_.EndBatch(); }
+  ~SettingsBatch() { End(); }
   SettingsBatch(const SettingsBatch&) = delete;
   SettingsBatch& operator=(const SettingsBatch&) = delete;
 
+  // Ends the batch now; false when its changes were lost.
+  bool End() {
+    if (ended_) return true;
+    ended_ = true;
+    return store_.EndBatch();
+  }
+
  private:
   SettingsStore& store_;
+  bool ended_ = false;
 };
 
 // A store whose keys live in a RegistryTree in memory and are kept by

@@ -5,6 +5,7 @@
 
 #include "locdb/app_directory.h"
 #include "platform/autostart.h"
+#include "platform/log_categories.h"
 #include "platform/settings_store.h"
 #include "resources/string_table.h"
 
@@ -101,26 +102,51 @@ void Settings::Load() {
   }
 }
 
-void Settings::Save() const {
+bool Settings::Save() const {
   // One write for the whole record: an interrupted save leaves the old one.
   platform::SettingsBatch batch(store_);
   // The old bindings go first so that removed ones do not linger.
   store_.DeleteKey(QString::fromUtf16(kHotkeysKey));
+  bool written = true;
   if (auto key = store_.CreateKey(QString::fromUtf16(kHotkeysKey))) {
     for (int i = 0; i < int(Hotkeys.size()); ++i) {
       key->SetDword(KeyCodeName(i), Hotkeys[i].keyCode);
       key->SetDword(KeyCmdName(i), Hotkeys[i].command);
     }
+  } else {
+    written = false;
   }
 
   auto key = store_.CreateKey(QString::fromUtf16(kSettingsKey));
-  if (!key) return;
-  for (const auto& [name, field] : kSaveOrder) {
-    key->SetDword(QString::fromUtf16(name), quint32(this->*field));
+  if (key) {
+    for (const auto& [name, field] : kSaveOrder) {
+      written = key->SetDword(QString::fromUtf16(name), quint32(this->*field)) ==
+                    platform::StoreStatus::Ok &&
+                written;
+    }
+    for (const auto& [name, text] :
+         {std::pair{u"SkinName", &SkinName}, std::pair{u"BubbleSkinName", &BubbleSkinName},
+          std::pair{u"Database", &Database}}) {
+      written =
+          key->SetString(QString::fromUtf16(name), *text) == platform::StoreStatus::Ok && written;
+    }
+    key.reset();  // a key written to hands its changes over when closed
+  } else {
+    written = false;
   }
-  key->SetString(QStringLiteral("SkinName"), SkinName);
-  key->SetString(QStringLiteral("BubbleSkinName"), BubbleSkinName);
-  key->SetString(QStringLiteral("Database"), Database);
+  const bool kept = batch.End() && written;
+  if (kept) {
+    qCInfo(lcSettings) << "settings saved to" << store_.Location();
+  } else {
+    qCWarning(lcSettings) << "settings could not be saved to" << store_.Location();
+  }
+  return kept;
+}
+
+QString Settings::SaveFailedMessage() const {
+  const QString where = store_.Location();
+  return where.isEmpty() ? QStringLiteral("无法保存设置!")
+                         : QStringLiteral("无法保存设置到 %1!").arg(where);
 }
 
 bool FileExists(const QString& path) {

@@ -44,9 +44,12 @@ class Settings {
   // start-up entry say. Missing values take their defaults; nothing is
   // reported.
   void Load();
-  // Writes the hotkeys and the stored options. A failure is silent and
-  // leaves this record as it is.
-  void Save() const;
+  // Writes the hotkeys and the stored options, all or nothing. False when
+  // they could not be kept: the store keeps what it held, this record keeps
+  // the user's changes, and SaveFailedMessage() tells the user.
+  [[nodiscard]] bool Save() const;
+  // The message for a failed Save, naming where the options are kept.
+  QString SaveFailedMessage() const;
   // Database = application directory + "86.dat".
   void SetDefaultDatabase();
   // The start-up entry whose presence is AutoRun.
@@ -74,6 +77,7 @@ class Settings {
   const platform::Autostart& autostart_;
   const QString appDirectory_;
 };
+
 // True when `path` names something that can be opened for reading.
 bool FileExists(const QString& path);
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +132,23 @@ TEST_F(DialogCommandsTest, AddedDataAnswersInTheMainWindowAtOnce) {
   EXPECT_TRUE(window.isEnabled());
   EXPECT_EQ(window.ResultText(), QStringLiteral("昆明\n"));
   EXPECT_TRUE(QFile::exists(app + "user.dat"));
+}
+
+TEST_F(DialogCommandsTest, AcceptedSkinsThatCannotBeSavedAreTold) {
+  Start();
+  store.failWrites = true;
+  const int persisted = store.persistCount();
+  QString told;
+  testing::ModalWatch messages([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (!box) return false;
+    told = box->text();
+    box->done(QMessageBox::Ok);
+    return true;
+  });
+  RunCommandWithDialog<SkinDialog>(*window, kCmdSkins, [](SkinDialog* dialog) { dialog->OnOk(); });
+  EXPECT_EQ(told, QStringLiteral("无法保存设置到 ") + store.location + u'!');
+  EXPECT_EQ(store.persistCount(), persisted);
 }
 
 TEST_F(DialogCommandsTest, AcceptedSkinsAreSavedAndTheWindowRepaintsWithIt) {

@@ -184,6 +184,22 @@ TEST_F(HotkeyDialogTest, WithoutGlobalKeysOneLineSaysHotkeysNeedX11) {
   EXPECT_EQ(KeyText(), QStringLiteral("加音量"));
 }
 
+TEST_F(HotkeyDialogTest, ARunWhoseBindingsCannotBeSavedSaysWhere) {
+  store.failWrites = true;
+  SeenMessage seen;
+  ModalWatch messages(CloseMessageBoxes(seen));
+  ModalWatch watch([&](QWidget* modal) {
+    auto* shown = qobject_cast<HotkeyDialog*>(modal);
+    if (!shown) return false;
+    shown->findChild<QPushButton*>("softKeyLeft")->click();
+    return true;
+  });
+  HotkeyDialog::Run(settings, hotkeys, nullptr);
+  EXPECT_EQ(seen.count, 1);
+  EXPECT_EQ(seen.text, QStringLiteral("无法保存设置到 ") + store.location + u'!');
+  EXPECT_EQ(store.persistCount(), 0);
+}
+
 TEST_F(HotkeyDialogTest, RunDisablesTheOwnerAndSavesAfterEveryRun) {
   QWidget owner;
   owner.show();

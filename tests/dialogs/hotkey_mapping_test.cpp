@@ -409,13 +409,13 @@ quint32 StoredDword(platform::SettingsStore& store, const char* name) {
 
 TEST_F(MappingTest, CapturedKeyIsStoredAsItsCodeAndCommand) {
   settings.Hotkeys = {kVolumeUp, {200, kCmdOptions}};
-  settings.Save();
+  ASSERT_TRUE(settings.Save());
   HotkeyMapping mapping(settings, hotkeys, &window);
   mapping.Init();
   mapping.OnListKey(kActionKeyCode);
   mapping.OnHotKey(118, 118);
   mapping.Finish();
-  settings.Save();
+  ASSERT_TRUE(settings.Save());
   EXPECT_EQ(StoredDword(store, "KeyCode0"), 118u);
   EXPECT_EQ(StoredDword(store, "KeyCmd0"), 40046u);
   EXPECT_EQ(StoredDword(store, "KeyCode1"), 0xFFFFFFFFu);
@@ -427,12 +427,12 @@ TEST_F(MappingTest, CapturedKeyIsStoredAsItsCodeAndCommand) {
 
 TEST_F(MappingTest, ClearedKeyLeavesTheKeyWithoutValues) {
   settings.Hotkeys = {kVolumeUp};
-  settings.Save();
+  ASSERT_TRUE(settings.Save());
   HotkeyMapping mapping(settings, hotkeys, &window);
   mapping.Init();
   mapping.OnBack();
   mapping.Finish();
-  settings.Save();
+  ASSERT_TRUE(settings.Save());
   auto key = store.OpenKey(QString::fromUtf16(kHotkeysKey));
   ASSERT_TRUE(key);
   quint32 value = 0;

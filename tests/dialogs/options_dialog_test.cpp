@@ -127,15 +127,15 @@ TEST_F(OptionsDialogTest, ZeroSecondsKeepsItOpenWithTheFocusThereThenOkSaves) {
     PressAndWait(dialog, Qt::Key_F1, [&] { return dialog->focusWidget() == seconds; });
     openAfterZero = dialog->isVisible();
     focusAfterZero = dialog->focusWidget()->objectName();
-    seconds->setText("75");
+    seconds->setText("45");
     PressAndWait(dialog, Qt::Key_F1, [&] { return !dialog->isVisible(); });
   });
   EXPECT_TRUE(openAfterZero);
   EXPECT_EQ(focusAfterZero, QStringLiteral("secondPerMin"));
   EXPECT_EQ(result, OptionsDialog::kUnchanged);  // same database
-  EXPECT_EQ(settings->SecondPerMin, 75);
+  EXPECT_EQ(settings->SecondPerMin, 45);
   EXPECT_EQ(settings->StartHide, 1);
-  EXPECT_EQ(StoredDword("SecondPerMin"), 75u);
+  EXPECT_EQ(StoredDword("SecondPerMin"), 45u);
   EXPECT_EQ(StoredDword("StartHide"), 1u);
   EXPECT_EQ(settings->DatabaseListWindow, nullptr);
 }
@@ -235,6 +235,60 @@ INSTANTIATE_TEST_SUITE_P(
                       AutoRunRow{"create_fails_is_told", false, true, true, 1, 0, false, true},
                       AutoRunRow{"remove_fails_is_told", true, false, true, 0, 1, true, true}),
     RowName());
+
+// A settings file that cannot be written: OK says so naming the file, the
+// dialog stays open, and neither the file nor the running options change
+// until a save succeeds.
+TEST_F(OptionsDialogTest, OkThatCannotSaveSaysSoAndStaysOpen) {
+  settings->Load();
+  ASSERT_TRUE(settings->Save());
+  const platform::RegistryTree before = store.tree();
+  store.failWrites = true;
+  SeenMessage seen;
+  ModalWatch messages(CloseMessageBoxes(seen));
+  bool openAfterFailure = false;
+  qint32 secondsAfterFailure = 0;
+  QString databaseAfterFailure;
+  const int result = Run([&](OptionsDialog* dialog) {
+    Child<QLineEdit>(dialog, "secondPerMin")->setText("30");
+    Child<Spinner>(dialog, "databaseList")->setCurrentIndex(1);
+    dialog->OnOk();
+    openAfterFailure = dialog->isVisible();
+    secondsAfterFailure = settings->SecondPerMin;
+    databaseAfterFailure = settings->Database;
+    store.failWrites = false;
+    dialog->OnOk();
+  });
+  EXPECT_EQ(seen.count, 1);
+  EXPECT_EQ(seen.caption, QStringLiteral("错误"));
+  EXPECT_EQ(seen.text, QStringLiteral("无法保存设置到 ") + store.location + u'!');
+  EXPECT_TRUE(openAfterFailure);
+  EXPECT_EQ(secondsAfterFailure, 55);
+  EXPECT_EQ(databaseAfterFailure, app + "86.dat");
+  EXPECT_NE(store.tree(), before);  // the second OK saved
+  EXPECT_EQ(StoredDword("SecondPerMin"), 30u);
+  EXPECT_EQ(result, OptionsDialog::kReload);
+}
+
+TEST_F(OptionsDialogTest, CancelAfterAFailedSaveLeavesEverythingAsBefore) {
+  settings->Load();
+  ASSERT_TRUE(settings->Save());
+  const platform::RegistryTree before = store.tree();
+  store.failWrites = true;
+  SeenMessage seen;
+  ModalWatch messages(CloseMessageBoxes(seen));
+  const int result = Run([&](OptionsDialog* dialog) {
+    Child<QLineEdit>(dialog, "secondPerMin")->setText("30");
+    Child<QCheckBox>(dialog, "callShow")->setChecked(false);
+    dialog->OnOk();
+    dialog->reject();
+  });
+  EXPECT_EQ(seen.count, 1);
+  EXPECT_EQ(result, OptionsDialog::kUnchanged);
+  EXPECT_EQ(store.tree(), before);
+  EXPECT_EQ(settings->SecondPerMin, 55);
+  EXPECT_EQ(settings->CallShow, 1);
+}
 
 }  // namespace
 }  // namespace zelkova::testing

@@ -63,7 +63,7 @@ TEST_F(SettingsFileStoreTest, FirstRunDefaultsAreSavedAndComeBack) {
     EXPECT_EQ(s.SecondPerMin, 55);
     EXPECT_EQ(s.Database, "/opt/zelkova-test/86.dat");
     EXPECT_FALSE(QFile::exists(path_));  // loading creates nothing
-    s.Save();
+    ASSERT_TRUE(s.Save());
   }
   const QByteArray bytes = FileBytes();
   EXPECT_TRUE(bytes.contains("[Software\\Zelkova]\n\"CallShow\"=dword:00000001\n")) << bytes.data();
@@ -99,7 +99,7 @@ TEST_F(SettingsFileStoreTest, PairsAtZeroAndFiveAreSavedAsZeroAndOne) {
     Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
     s.Load();
     ASSERT_EQ(s.Hotkeys, (std::vector<HotkeyBinding>{{0x75, 40046}, {0xC1, 40046}}));
-    s.Save();
+    ASSERT_TRUE(s.Save());
   }
   const QByteArray bytes = FileBytes();
   EXPECT_TRUE(
@@ -115,7 +115,7 @@ TEST_F(SettingsFileStoreTest, HundredBindingsRoundTrip) {
     FileSettingsStore store;
     Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
     for (int i = 0; i < 100; ++i) s.Hotkeys.push_back({quint16(0xC1 + i), 40046});
-    s.Save();
+    ASSERT_TRUE(s.Save());
   }
   EXPECT_TRUE(FileBytes().contains("\"KeyCmd99\"=dword:00009c6e"));
   FileSettingsStore store;
@@ -138,7 +138,7 @@ TEST_F(SettingsFileStoreTest, TornFileGivesFirstRunValuesAndIsKept) {
   EXPECT_EQ(s.SecondPerMin, 55);
   EXPECT_NE(err.find("settings.reg:3: not UTF-8"), std::string::npos) << err;
 
-  s.Save();
+  ASSERT_TRUE(s.Save());
   const QStringList files = Files();
   ASSERT_EQ(files.size(), 2);
   QFile kept(dir_ + "/" + files[files[0] == "settings.reg" ? 1 : 0]);
@@ -204,13 +204,13 @@ void PrintTo(const ObstacleCase& c, std::ostream* os) { *os << c.name; }
 class SettingsSaveObstacleTest : public SettingsFileStoreTest,
                                  public ::testing::WithParamInterface<ObstacleCase> {};
 
-TEST_P(SettingsSaveObstacleTest, SaveFailsSilentlyAndKeepsTheOldFile) {
+TEST_P(SettingsSaveObstacleTest, SaveFailsAndKeepsTheOldFile) {
   {
     FileSettingsStore store;
     Settings s(store, autostart_, QStringLiteral("/opt/zelkova-test/"));
     s.SkinName = "/old.cfg";
     s.Hotkeys = {{0x75, 40046}};
-    s.Save();
+    ASSERT_TRUE(s.Save());
   }
   const QByteArray before = FileBytes();
   ASSERT_FALSE(before.isEmpty());
@@ -236,7 +236,7 @@ TEST_P(SettingsSaveObstacleTest, SaveFailsSilentlyAndKeepsTheOldFile) {
     } else {
       limit.emplace(16);
     }
-    s.Save();
+    EXPECT_FALSE(s.Save());
   }
   // The record keeps the user's changes; the file and the store keep the old.
   EXPECT_EQ(s.SkinName, "/new.cfg");

@@ -217,7 +217,7 @@ TEST_F(SettingsTest, AutoRunFollowsTheStartupEntryOnly) {
 
   // AutoRun is the entry's presence, never a stored value.
   s.AutoRun = 1;
-  s.Save();
+  ASSERT_TRUE(s.Save());
   quint32 v = 0;
   EXPECT_EQ(store.OpenKey("Software\\Zelkova")->QueryDword("AutoRun", v),
             platform::StoreStatus::NoValue);
@@ -232,7 +232,7 @@ TEST_F(SettingsTest, SaveWritesInItsOrder) {
   s.SkinName = "/s/a.cfg";
   s.Database = "/d/x.dat";
   s.Hotkeys = {{0x75, 40046}, {0x0D, 40046}};
-  s.Save();
+  ASSERT_TRUE(s.Save());
   EXPECT_EQ(store.persistCount(), 1);  // one write for the whole record
   const QString file = QString::fromUtf8(platform::FormatSettingsFile(store.tree()));
   EXPECT_TRUE(
@@ -261,7 +261,7 @@ TEST_F(SettingsTest, SavedGapsComeBackRenumbered) {
             "\"KeyCode7\"=dword:26\n"));
   Settings s(store, autostart_, kAppDir);
   s.Load();
-  s.Save();
+  ASSERT_TRUE(s.Save());
   EXPECT_EQ(*store.tree().FindKey(u"Software\\Zelkova\\Key"),
             Parse("[Software\\Zelkova\\Key]\n"
                   "\"KeyCode0\"=dword:75\n\"KeyCmd0\"=dword:9c6e\n"
@@ -273,7 +273,7 @@ TEST_F(SettingsTest, HundredBindingsAreAllWrittenButNinetyNineRead) {
   FakeSettingsStore store;
   Settings s(store, autostart_, kAppDir);
   for (int i = 0; i < 100; ++i) s.Hotkeys.push_back({quint16(i), quint16(40000 + i)});
-  s.Save();
+  ASSERT_TRUE(s.Save());
   EXPECT_EQ(store.tree().FindKey(u"Software\\Zelkova\\Key")->values.size(), 200u);
 
   Settings back(store, autostart_, kAppDir);
@@ -294,7 +294,7 @@ TEST_F(SettingsTest, SaveThenLoadGivesTheSameRecord) {
   s.BubbleSkinName = "/a/\"b\"\\c";
   s.Database = "/d/数据.dat";
   s.Hotkeys = {{0xC1, 40046}, {0x75, 40046}};
-  s.Save();
+  ASSERT_TRUE(s.Save());
   Settings back(store, autostart_, kAppDir);
   back.Load();
   EXPECT_EQ(back.CallShow, 0);
@@ -316,7 +316,7 @@ TEST_F(SettingsTest, HotkeySubkeyThatCannotBeCreatedLosesTheBindings) {
   Settings s(store, autostart_, kAppDir);
   s.Load();
   s.CallShow = 0;
-  s.Save();
+  EXPECT_FALSE(s.Save());  // told: the bindings were not kept
   EXPECT_FALSE(store.tree().FindKey(u"Software\\Zelkova\\Key"));
   quint32 v = 1;
   EXPECT_EQ(store.OpenKey("Software\\Zelkova")->QueryDword("CallShow", v),
@@ -330,7 +330,7 @@ TEST_F(SettingsTest, MainKeyThatCannotBeCreatedStopsAfterTheBindings) {
   store.failCreate = {"Software\\Zelkova"};
   Settings s(store, autostart_, kAppDir);
   s.Hotkeys = {{0x75, 40046}};
-  s.Save();
+  EXPECT_FALSE(s.Save());  // told: the options were not kept
   EXPECT_EQ(store.tree().keys().size(), 1u);
   EXPECT_EQ(store.tree().keys()[0].path, "Software\\Zelkova\\Key");
   EXPECT_TRUE(store.tree().keys()[0].values.size() == 2);
@@ -347,7 +347,7 @@ TEST_F(SettingsTest, FailedSaveChangesNeitherStoreNorRecord) {
   s.Load();
   s.CallShow = 0;
   s.Hotkeys.clear();
-  s.Save();
+  EXPECT_FALSE(s.Save());
   EXPECT_EQ(store.tree(), before);
   EXPECT_EQ(s.CallShow, 0);
   EXPECT_TRUE(s.Hotkeys.empty());

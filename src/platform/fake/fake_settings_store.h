@@ -19,7 +19,11 @@ class FakeSettingsStore : public TreeSettingsStore {
   // CreateKey of these paths (as written by the caller) returns null.
   QSet<QString> failCreate;
 
+  // What Location() names.
+  QString location = QStringLiteral("/home/user/.config/zelkova/settings.reg");
+
   int persistCount() const { return persistCount_; }
+  QString Location() const override { return location; }
 
   std::unique_ptr<SettingsKey> CreateKey(const QString& path) override {
     if (failCreate.contains(path)) return nullptr;

@@ -21,6 +21,7 @@ class FileSettingsStore : public TreeSettingsStore {
   static QString DefaultPath();
 
   const QString& path() const { return path_; }
+  QString Location() const override { return path_; }
 
  protected:
   // Writes a temporary file beside the old one, flushes it to disk and
