@@ -24,8 +24,9 @@ constexpr int kAddDataDialogId = 180;
 constexpr char16_t kPrefixLabel[] = u"前辍:(如010或北京)";
 constexpr char16_t kLengthLabel[] = u"号码总长度";
 constexpr char16_t kDescriptionLabel[] = u"号码描述(北京...)";
+constexpr char16_t kPrefixEmpty[] = u"前辍不能为空!";
 constexpr char16_t kPrefixUnstorable[] =
-    u"前辍不能含有冒号(:)或换行,也不能以分号(;)或方括号([)开头!";
+    u"前辍不能含有冒号(:)、减号(-)或换行,也不能以分号(;)或方括号([)开头!";
 constexpr char16_t kDescriptionUnstorable[] = u"号码描述不能含有冒号(:)或换行!";
 constexpr char16_t kNotSaved[] =
     u"无法写入%1,这条数据没有保存!\n它在本次运行中仍然有效,重新启动后将不再存在。";
@@ -90,6 +91,10 @@ void AddDataDialog::OnAdd() {
       return;
     case AddDataResult::LengthOutOfRange:
       ShowError(LoadResString(kStrLengthError));
+      return;
+    case AddDataResult::PrefixEmpty:
+      ShowError(QString::fromUtf16(kPrefixEmpty));
+      prefix_->setFocus();
       return;
     case AddDataResult::PrefixUnstorable:
       ShowError(QString::fromUtf16(kPrefixUnstorable));

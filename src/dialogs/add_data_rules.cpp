@@ -18,7 +18,7 @@ bool HasFieldBreak(const QString& text) {
 
 bool IsStorablePrefix(const QString& prefix) {
   if (prefix.startsWith(u';') || prefix.startsWith(u'[')) return false;
-  return !HasFieldBreak(prefix);
+  return !prefix.contains(u'-') && !HasFieldBreak(prefix);
 }
 
 bool IsStorableDescription(const QString& description) { return !HasFieldBreak(description); }
@@ -34,6 +34,7 @@ AddDataResult UserEntryAdder::Add(const QString& prefixText, const QString& leng
   }
   const QString prefix = LeftUnits(prefixText, kMaxPrefixUnits);
   const QString description = LeftUnits(descriptionText, kMaxDescriptionUnits);
+  if (prefix.isEmpty()) return AddDataResult::PrefixEmpty;
   if (!IsStorablePrefix(prefix)) return AddDataResult::PrefixUnstorable;
   if (!IsStorableDescription(description)) return AddDataResult::DescriptionUnstorable;
 

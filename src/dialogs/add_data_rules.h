@@ -22,14 +22,16 @@ inline constexpr int kMaxTotalLength = 20;
 enum class AddDataResult {
   Added,                  // answering at once and stored in "user.dat"
   LengthOutOfRange,       // nothing added: the total length is not 1..20
+  PrefixEmpty,            // nothing added: an entry without a prefix answers nothing
   PrefixUnstorable,       // nothing added: the prefix would read back wrong
   DescriptionUnstorable,  // nothing added: the description would read back wrong
   NotSaved,               // answering until the next reload, but "user.dat" was not written
 };
 
 // Whether a prefix or description can be written as a "user.dat" record and
-// read back the same: ':' and line breaks end a field, and a line starting
-// with ';' or '[' is skipped when the file is read.
+// read back the same: ':' and line breaks end a field, a '-' in a prefix
+// makes it a range, and a line starting with ';' or '[' is skipped when the
+// file is read.
 bool IsStorablePrefix(const QString& prefix);
 bool IsStorableDescription(const QString& description);
 

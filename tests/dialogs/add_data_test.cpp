@@ -224,12 +224,19 @@ TEST_P(UnstorableTest, IsRefusedWithoutWritingOrAdding) {
 }
 
 const QString kPrefixMessage =
-    QStringLiteral("前辍不能含有冒号(:)或换行,也不能以分号(;)或方括号([)开头!");
+    QStringLiteral("前辍不能含有冒号(:)、减号(-)或换行,也不能以分号(;)或方括号([)开头!");
+const QString kEmptyPrefixMessage = QStringLiteral("前辍不能为空!");
 const QString kDescriptionMessage = QStringLiteral("号码描述不能含有冒号(:)或换行!");
 
 INSTANTIATE_TEST_SUITE_P(
     AddData, UnstorableTest,
     ::testing::Values(UnstorableRow{"colon_in_prefix", "07:55", "深圳", kPrefixMessage},
+                      // Read back as the range 130..139, which the user never asked for.
+                      UnstorableRow{"dash_in_prefix", "130-139", "号段", kPrefixMessage},
+                      UnstorableRow{"dash_at_the_end", "0755-", "深圳", kPrefixMessage},
+                      // ":5:" in the file, never answering anything.
+                      UnstorableRow{"empty_prefix", "", "深圳", kEmptyPrefixMessage},
+                      UnstorableRow{"empty_prefix_and_description", "", "", kEmptyPrefixMessage},
                       UnstorableRow{"line_feed_in_prefix", "0755\n", "深圳", kPrefixMessage},
                       UnstorableRow{"return_in_prefix", "07\r55", "深圳", kPrefixMessage},
                       UnstorableRow{"prefix_read_as_comment", ";0755", "深圳", kPrefixMessage},
@@ -239,15 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     kDescriptionMessage}),
     RowName());
 
-TEST_F(AddDataTest, RangeLikePrefixAndEmptyFieldsAreStoredAsTyped) {
-  // A '-' only makes a range once the file is read back; it is no reason to refuse.
+TEST_F(AddDataTest, AnEmptyDescriptionIsStoredAsTyped) {
   Open();
-  Fill("130-139", "7", "号段");
+  Fill("0871", "12", "");
   EXPECT_EQ(Add().count, 0);
-  EXPECT_EQ(Lookup("130-139"), QStringLiteral("号段"));
-  Fill("", "5", "");
-  EXPECT_EQ(Add().count, 0);
-  EXPECT_EQ(ReadBytes(UserFile()), "\xFF\xFE" + Utf16Le("\r\n130-139:7:号段\r\n:5:"));
+  EXPECT_EQ(ReadBytes(UserFile()), "\xFF\xFE" + Utf16Le("\r\n0871:12:"));
 }
 
 TEST_F(AddDataTest, ByKeyboardAloneInItsModalLoop) {
