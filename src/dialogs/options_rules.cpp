@@ -71,7 +71,8 @@ qint32 ParseSeconds(const QString& text) {
 
 OptionsOk ApplyOptionsChoice(const OptionsChoice& choice, Settings& settings) {
   const qint32 seconds = ParseSeconds(choice.secondsText);
-  if (seconds == 0) return OptionsOk::Refused;
+  // A second of a minute: the call alerts take nothing else.
+  if (seconds < 1 || seconds > 59) return OptionsOk::Refused;
 
   settings.SecondPerMin = seconds;
   settings.StartHide = choice.startHide;

@@ -56,7 +56,7 @@ struct OptionsChoice {
 };
 
 enum class OptionsOk {
-  Refused,    // the seconds value is 0: nothing changed, focus to its field
+  Refused,    // the seconds value is not 1..59: nothing changed, focus to its field
   Unchanged,  // dialog result 2: options stored, the database is the same
   Reload,     // dialog result 1: the database changed or was reset
 };
