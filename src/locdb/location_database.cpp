@@ -49,43 +49,93 @@ void LocationDatabase::Reset() {
   provinceNames_.emplace_back();
 }
 
-bool LocationDatabase::LoadFile(const std::string& path, FileKind kind) {
+bool LocationDatabase::LoadFile(const std::string& path, FileKind kind, LoadFailure* failure) {
+  LoadFailure local;
+  LoadFailure& why = failure ? *failure : local;
+  why = LoadFailure{LoadFailure::Reason::None, path, 0};
   const bool plain = kind == FileKind::Plain;
   // One scrambled file at a time: every described entry points into it.
-  if (!plain && databaseFile_) return false;
+  if (!plain && databaseFile_) {
+    why.reason = LoadFailure::Reason::SecondScrambled;
+    return false;
+  }
   std::optional<ReadOnlyFile> file = ReadOnlyFile::Open(path);
-  if (!file) return false;
+  if (!file) {
+    why.reason = LoadFailure::Reason::CannotOpen;
+    return false;
+  }
   unsigned char mark[2];
-  if (file->ReadAt(0, mark, 2) != 2 || (mark[0] | (mark[1] << 8)) != ByteOrderMark) return false;
+  if (file->ReadAt(0, mark, 2) != 2 || (mark[0] | (mark[1] << 8)) != ByteOrderMark) {
+    why.reason = LoadFailure::Reason::NoByteOrderMark;
+    return false;
+  }
 
+  bool whole;
   if (plain) {
-    LoadPlain(*file);
+    whole = LoadPlain(*file, why);
   } else {
     databaseFile_ = std::make_unique<ReadOnlyFile>(std::move(*file));
-    LoadScrambled(*databaseFile_);
+    whole = LoadScrambled(*databaseFile_, why);
   }
-  loaded_ = true;
+  // Half a database gives wrong answers as confidently as right ones.
+  loaded_ = whole;
+  return whole;
+}
+
+namespace {
+
+// Counts the lines of a file as LineReader hands them out: a read that
+// filled its capacity stopped inside a line, which the next read goes on with.
+class LineCounter {
+ public:
+  // The line the read just made belongs to.
+  std::int64_t line() const { return line_; }
+  void Read(std::size_t units) {
+    if (!continued_) ++line_;
+    continued_ = units >= MaxLineUnits;
+  }
+
+ private:
+  std::int64_t line_ = 0;
+  bool continued_ = false;
+};
+
+}  // namespace
+
+bool LocationDatabase::LoadPlain(ReadOnlyFile& file, LoadFailure& failure) {
+  LineReader reader(file, 2);
+  LineCounter counter;
+  while (!reader.done() && reader.position() < file.size()) {
+    std::optional<std::u16string> line = reader.ReadLine(MaxLineUnits);
+    if (!line) {
+      failure.reason = LoadFailure::Reason::ReadError;
+      failure.line = counter.line() + 1;
+      return false;
+    }
+    counter.Read(line->size());
+    if (!line->empty() && (line->front() == u';' || line->front() == u'[')) continue;
+    if (!ParseLine(*line, Section::Content, FileKind::Plain, 0)) {
+      failure.reason = LoadFailure::Reason::PrefixTooLong;
+      failure.line = counter.line();
+      return false;
+    }
+  }
   return true;
 }
 
-void LocationDatabase::LoadPlain(ReadOnlyFile& file) {
+bool LocationDatabase::LoadScrambled(const ReadOnlyFile& file, LoadFailure& failure) {
   LineReader reader(file, 2);
-  while (!reader.done() && reader.position() < file.size()) {
-    std::optional<std::u16string> line = reader.ReadLine(MaxLineUnits);
-    // A read error ends the load with what was read so far.
-    if (!line) break;
-    if (!line->empty() && (line->front() == u';' || line->front() == u'[')) continue;
-    ParseLine(*line, Section::Content, FileKind::Plain, 0);
-  }
-}
-
-void LocationDatabase::LoadScrambled(const ReadOnlyFile& file) {
-  LineReader reader(file, 2);
+  LineCounter counter;
   Section section = Section::Content;
   while (!reader.done() && reader.position() < file.size()) {
     const std::int64_t lineOffset = reader.position();
     std::optional<std::u16string> raw = reader.ReadLine(MaxLineUnits);
-    if (!raw) break;
+    if (!raw) {
+      failure.reason = LoadFailure::Reason::ReadError;
+      failure.line = counter.line() + 1;
+      return false;
+    }
+    counter.Read(raw->size());
     // Comments (the title among them) are stored plain.
     if (!raw->empty() && raw->front() == u';') continue;
     const std::u16string line = Descramble(*raw);
@@ -94,16 +144,22 @@ void LocationDatabase::LoadScrambled(const ReadOnlyFile& file) {
       if (std::optional<Section> header = SectionHeader(line)) section = *header;
       continue;
     }
-    ParseLine(line, section, FileKind::Scrambled, lineOffset);
+    if (!ParseLine(line, section, FileKind::Scrambled, lineOffset)) {
+      failure.reason = LoadFailure::Reason::PrefixTooLong;
+      failure.line = counter.line();
+      return false;
+    }
   }
+  return true;
 }
 
-void LocationDatabase::ParseLine(std::u16string_view line, Section section, FileKind kind,
+bool LocationDatabase::ParseLine(std::u16string_view line, Section section, FileKind kind,
                                  std::int64_t lineOffset) {
   auto appendName = [&](std::vector<std::optional<std::u16string>>& table) {
     // Index 0 is the empty slot, also when a caller forgot Reset().
     if (table.empty()) table.emplace_back();
     table.emplace_back(std::u16string(line));
+    return true;
   };
   switch (section) {
     case Section::Province:
@@ -119,9 +175,13 @@ void LocationDatabase::ParseLine(std::u16string_view line, Section section, File
 
   FieldSplitter fields(line);
   std::optional<Field> prefix = fields.Next();
-  if (!prefix) return;
-  LocationEntry entry;
+  if (!prefix) return true;
   const Prefix parts = SplitPrefix(prefix->text);
+  // A longer one would wrap its eight-bit length into another chain's.
+  if (parts.start.size() > MaxPrefixUnits || (parts.end && parts.end->size() > MaxPrefixUnits)) {
+    return false;
+  }
+  LocationEntry entry;
   entry.start = std::u16string(parts.start);
   if (parts.end) entry.end = std::u16string(*parts.end);
   entry.prefixLength = Low8(static_cast<std::int64_t>(entry.start.size()));
@@ -169,6 +229,7 @@ void LocationDatabase::ParseLine(std::u16string_view line, Section section, File
   entries_.push_back(std::move(entry));
   // A line without a total length is kept but never searched.
   if (total) Place(entries_.size() - 1);
+  return true;
 }
 
 void LocationDatabase::Place(std::size_t entryIndex) {
@@ -214,7 +275,7 @@ std::shared_ptr<const ReadOnlyFile> LocationDatabase::OpenRecordFile(std::u16str
 
 void LocationDatabase::AddUserEntry(std::u16string_view prefix, int totalLength,
                                     std::u16string_view description) {
-  if (prefix.empty()) return;
+  if (prefix.empty() || prefix.size() > MaxPrefixUnits) return;
   LocationEntry entry;
   entry.start = std::u16string(prefix);
   entry.prefixLength = Low8(static_cast<std::int64_t>(prefix.size()));
@@ -226,11 +287,19 @@ void LocationDatabase::AddUserEntry(std::u16string_view prefix, int totalLength,
 }
 
 bool ReloadDatabase(LocationDatabase& db, const std::string& userFilePath,
-                    const std::string& databasePath) {
+                    const std::string& databasePath, LoadFailure* failure) {
   db.Clear();
   db.Reset();
-  db.LoadFile(userFilePath, FileKind::Plain);
-  return db.LoadFile(databasePath, FileKind::Scrambled);
+  LoadFailure user;
+  db.LoadFile(userFilePath, FileKind::Plain, &user);
+  LoadFailure database;
+  const bool loaded = db.LoadFile(databasePath, FileKind::Scrambled, &database);
+  if (failure) {
+    const bool userPartWay = user.reason == LoadFailure::Reason::ReadError ||
+                             user.reason == LoadFailure::Reason::PrefixTooLong;
+    *failure = loaded && userPartWay ? user : database;
+  }
+  return loaded;
 }
 
 }  // namespace zelkova::locdb

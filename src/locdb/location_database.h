@@ -89,6 +89,26 @@ class MatchList {
 void JoinMatches(const MatchList& matches, std::u16string& destination,
                  std::size_t capacity = MaxAnswerUnits);
 
+// The longest prefix (or range end) an entry can have: its length is
+// stored in eight bits.
+inline constexpr std::size_t MaxPrefixUnits = 255;
+
+// Why a file did not load, in full, as the user is to be told.
+struct LoadFailure {
+  enum class Reason {
+    None,
+    CannotOpen,       // missing, not a file, or not readable
+    NoByteOrderMark,  // not a UTF-16 little-endian text
+    SecondScrambled,  // a scrambled file is loaded already
+    ReadError,        // reading stopped part-way
+    PrefixTooLong,    // a prefix longer than MaxPrefixUnits
+  };
+  Reason reason = Reason::None;
+  std::string path;
+  // The line at fault, from 1; 0 when the file as a whole is.
+  std::int64_t line = 0;
+};
+
 class LocationDatabase {
  public:
   // `appDirectory` (ending with '/') is where record files named by the
@@ -100,10 +120,13 @@ class LocationDatabase {
 
   // Loads one file into the index, adding to what is there. Only one
   // scrambled file may be loaded between two Clear() calls; a second one is
-  // refused (false).
-  bool LoadFile(const std::string& path, FileKind kind);
-  // Turns one line into a name or an entry.
-  void ParseLine(std::u16string_view line, Section section, FileKind kind, std::int64_t lineOffset);
+  // refused (false). A load that fails part-way (a read error, a line that
+  // cannot be taken) is a failed load: false, and the database answers
+  // nothing until the next successful load. `failure` says why.
+  bool LoadFile(const std::string& path, FileKind kind, LoadFailure* failure = nullptr);
+  // Turns one line into a name or an entry; false when the line cannot be
+  // taken (a prefix longer than MaxPrefixUnits) and nothing was added.
+  bool ParseLine(std::u16string_view line, Section section, FileKind kind, std::int64_t lineOffset);
   void Clear();
   void Reset();
 
@@ -157,8 +180,9 @@ class LocationDatabase {
                     std::optional<std::uint64_t> keyValue, std::u16string& answer) const;
   void Place(std::size_t entryIndex);
   std::shared_ptr<const ReadOnlyFile> OpenRecordFile(std::u16string_view name);
-  void LoadPlain(ReadOnlyFile& file);
-  void LoadScrambled(const ReadOnlyFile& file);
+  // Both return false, with `failure` filled in, when the load failed part-way.
+  bool LoadPlain(ReadOnlyFile& file, LoadFailure& failure);
+  bool LoadScrambled(const ReadOnlyFile& file, LoadFailure& failure);
   bool ReadDescription(std::int64_t offset, std::u16string_view loaded,
                        std::u16string& answer) const;
 
@@ -196,9 +220,11 @@ class LocationDatabase {
 };
 
 // Clears the database and loads the user's plain file, then the scrambled
-// database. Returns whether the database itself loaded.
+// database. Returns whether the database itself loaded. `failure` tells why
+// the database did not load, or else why the user's file failed part-way (a
+// missing user file is no failure).
 bool ReloadDatabase(LocationDatabase& db, const std::string& userFilePath,
-                    const std::string& databasePath);
+                    const std::string& databasePath, LoadFailure* failure = nullptr);
 
 // Writes one record to the end of the user's file, creating it with its
 // byte-order mark when missing. Returns false, writing nothing, when the file

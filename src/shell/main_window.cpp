@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "locdb/app_directory.h"
+#include "platform/log_categories.h"
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
 #include "shell/about_dialog.h"
@@ -35,6 +36,27 @@ constexpr int kEditInitialWidth = 121;
 
 // Said in the result area when the chosen database cannot be loaded.
 constexpr char16_t kNoDatabaseMessage[] = u"未找到号码库: ";
+
+// Said when a database or the user's file could not be read to its end: the
+// file, the line and what is wrong there.
+QString LoadFailureMessage(const locdb::LoadFailure& failure) {
+  using Reason = locdb::LoadFailure::Reason;
+  QString what;
+  switch (failure.reason) {
+    case Reason::ReadError:
+      what = QStringLiteral("读取出错");
+      break;
+    case Reason::PrefixTooLong:
+      what = QStringLiteral("前辍超过%1个字符").arg(locdb::MaxPrefixUnits);
+      break;
+    default:
+      return {};
+  }
+  return QStringLiteral("号码库读取失败: %1 第%2行: %3")
+      .arg(QFile::decodeName(QByteArray::fromStdString(failure.path)))
+      .arg(failure.line)
+      .arg(what);
+}
 
 // The Back key reaches the window as this key code.
 constexpr int kBackKeyCode = 27;
@@ -178,15 +200,24 @@ void MainWindow::ReloadDatabase() {
   // The answers of the old database go with it.
   matches_.Clear();
   const QString userFile = parts_.appDirectory + QString::fromLatin1(UserFileName);
-  const bool loaded = locdb::ReloadDatabase(locationDb_, QFile::encodeName(userFile).toStdString(),
-                                            QFile::encodeName(settings_.Database).toStdString());
-  if (loaded) {
-    databaseError_.clear();
-  } else {
-    // Never a silent empty window: the user learns which file is missing.
+  locdb::LoadFailure failure;
+  const bool loaded =
+      locdb::ReloadDatabase(locationDb_, QFile::encodeName(userFile).toStdString(),
+                            QFile::encodeName(settings_.Database).toStdString(), &failure);
+  // Never a silent empty window: the user learns which file is missing, or
+  // where in which file reading stopped.
+  databaseError_ = LoadFailureMessage(failure);
+  if (!loaded && databaseError_.isEmpty()) {
     databaseError_ = QString::fromUtf16(kNoDatabaseMessage) + settings_.Database;
+  }
+  if (!loaded) {
     std::fprintf(stderr, "zelkova: cannot load the location database %s\n",
                  qPrintable(settings_.Database));
+  }
+  if (databaseError_.isEmpty()) {
+    qCInfo(lcDatabase) << "loaded" << settings_.Database << "and" << userFile;
+  } else {
+    qCWarning(lcDatabase).noquote() << databaseError_;
   }
   ResultChanged();
 }

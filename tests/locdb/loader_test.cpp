@@ -203,6 +203,104 @@ TEST(LoadFile, RecordFileNamesStayInsideTheApplicationDirectory) {
   }
 }
 
+// A file that cannot be read to its end is a failed load, saying which line
+// stopped it; a prefix too long for its eight-bit length is such a line.
+struct PartWayRow {
+  const char* name;
+  bool scrambled;
+  std::vector<std::u16string> lines;
+  LoadFailure::Reason reason;  // None: loads
+  std::int64_t line;
+};
+
+class PartWay : public ::testing::TestWithParam<PartWayRow> {};
+
+TEST_P(PartWay, FailsTheWholeLoadNamingTheLine) {
+  const PartWayRow& row = GetParam();
+  TempDir dir;
+  LocationDatabase db(dir.path());
+  db.Reset();
+  std::u16string text;
+  for (const std::u16string& line : row.lines) text += line + u"\n";
+  const std::string path = row.scrambled ? dir.Write("86.dat", EncodeDatabase(row.lines, true))
+                                         : dir.Write("user.dat", PlainFile(text));
+  LoadFailure failure;
+  const bool loaded =
+      db.LoadFile(path, row.scrambled ? FileKind::Scrambled : FileKind::Plain, &failure);
+  EXPECT_EQ(loaded, row.reason == LoadFailure::Reason::None);
+  EXPECT_EQ(db.loaded(), loaded);
+  EXPECT_EQ(failure.reason, row.reason);
+  EXPECT_EQ(failure.path, path);
+  EXPECT_EQ(failure.line, row.line);
+  // What was read before the fault answers nothing.
+  if (!loaded) {
+    EXPECT_EQ(db.LookupFirst(u"075512345678"), u"");
+  }
+  // No entry ever lands in a chain its prefix does not belong to.
+  for (const LocationEntry& entry : db.entries()) {
+    EXPECT_EQ(entry.prefixLength, entry.start.size());
+  }
+}
+
+const std::u16string kPrefix256(256, u'1');
+const std::u16string kPrefix255(255, u'1');
+
+INSTANTIATE_TEST_SUITE_P(
+    LoadFile, PartWay,
+    ::testing::Values(
+        PartWayRow{"Prefix255Loads", false, {kPrefix255 + u":12:x"}, LoadFailure::Reason::None, 0},
+        PartWayRow{"Prefix256",
+                   false,
+                   {u"0755:12:深圳", kPrefix256 + u":12:x"},
+                   LoadFailure::Reason::PrefixTooLong,
+                   2},
+        PartWayRow{"RangeEnd256",
+                   false,
+                   {u";comment", u"1-" + kPrefix256 + u":12:x"},
+                   LoadFailure::Reason::PrefixTooLong,
+                   2},
+        // A line longer than one read is still one line (its second read
+        // is an entry of its own).
+        PartWayRow{"AfterALineOfSeveralReads",
+                   false,
+                   {u"0755:12:" + std::u16string(2040, u'x') + u"1234:12:y", kPrefix256 + u":1:x"},
+                   LoadFailure::Reason::PrefixTooLong,
+                   2},
+        // The rest of an over-long description, read as a prefix, is too long
+        // for one too.
+        PartWayRow{"RestOfAnOverLongLine",
+                   false,
+                   {u"0755:12:" + std::u16string(3000, u'x')},
+                   LoadFailure::Reason::PrefixTooLong,
+                   1},
+        PartWayRow{"ScrambledPrefix256",
+                   true,
+                   {u";t", u"[content]", u"0755:12:深圳", kPrefix256 + u":11:x"},
+                   LoadFailure::Reason::PrefixTooLong,
+                   4}),
+    ::zelkova::testing::RowName());
+
+TEST(ReloadDatabase, TellsWhyTheDatabaseOrTheUserFileFailed) {
+  TempDir dir;
+  LocationDatabase db(dir.path());
+  const std::string database = dir.Write("86.dat", Compile(";t\n010:11:北京\n"));
+  const std::string user =
+      dir.Write("user.dat", PlainFile(u"0755:12:深圳\n" + kPrefix256 + u":1:x"));
+  LoadFailure failure;
+  // The user's file stopped at line 2; the database itself answers.
+  EXPECT_TRUE(ReloadDatabase(db, user, database, &failure));
+  EXPECT_EQ(failure.reason, LoadFailure::Reason::PrefixTooLong);
+  EXPECT_EQ(failure.path, user);
+  EXPECT_EQ(failure.line, 2);
+  EXPECT_EQ(db.LookupFirst(u"01012345678"), u"北京");
+  // A missing user file is no failure; a missing database is.
+  EXPECT_TRUE(ReloadDatabase(db, dir / "none.dat", database, &failure));
+  EXPECT_EQ(failure.reason, LoadFailure::Reason::None);
+  EXPECT_FALSE(ReloadDatabase(db, dir / "none.dat", dir / "gone.dat", &failure));
+  EXPECT_EQ(failure.reason, LoadFailure::Reason::CannotOpen);
+  EXPECT_EQ(failure.path, dir / "gone.dat");
+}
+
 TEST(Clear, ReleasesEverythingButKeepsLoaded) {
   Loaded l;
   l.Load(";t\n[city]\n甲\n[content]\n010:11:北京\n");

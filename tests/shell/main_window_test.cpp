@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "locdb/database_source.h"
 #include "resources/command_ids.h"
 #include "window_fixture.h"
 
@@ -207,6 +209,29 @@ TEST_F(WindowTest, AMissingDatabaseIsSaidUntilOneLoads) {
   EXPECT_EQ(window->DatabaseError(), QString());
   Type(edit(), "0766");
   EXPECT_EQ(window->ShownResult(), QStringLiteral("A&B\n"));
+}
+
+// A database whose reading stops part-way is no database: the window says
+// which file and line, and answers nothing from the half read.
+TEST_F(WindowTest, ADatabaseThatFailsPartWayIsSaidWithItsLine) {
+  const QString path = gAppDirectory + "half.dat";
+  const std::string bytes =
+      locdb::EncodeDatabase({u";half", u"0766:12:甲", std::u16string(256, u'1') + u":12:乙"}, true);
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes.data(), qint64(bytes.size()));
+  }
+  auto key = store.CreateKey(QString::fromUtf16(kSettingsKey));
+  ASSERT_TRUE(key);
+  key->SetString(QStringLiteral("Database"), path);
+  key.reset();
+  Make();
+  QFile::remove(path);
+  EXPECT_EQ(window->DatabaseError(), QStringLiteral("号码库读取失败: ") + path +
+                                         QStringLiteral(" 第3行: 前辍超过255个字符"));
+  Type(edit(), "0766");
+  EXPECT_EQ(window->ShownResult(), window->DatabaseError() + u'\n');
 }
 
 TEST_F(WindowTest, ClearSoftKeyEmptiesFieldAndResult) {
