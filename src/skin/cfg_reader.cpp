@@ -150,6 +150,9 @@ bool ParseCfgRect(QStringView text, CfgRect& out) {
   std::array<std::int32_t, 4> v{};
   if (ScanInts(text, v) < v.size()) return false;
   if (v[2] < v[0] || v[3] < v[1]) return false;
+  for (std::int32_t edge : v) {
+    if (edge < -kMaxCfgCoordinate || edge > kMaxCfgCoordinate) return false;
+  }
   out = CfgRect{v[0], v[1], v[2], v[3]};
   return true;
 }

@@ -71,8 +71,14 @@ bool ReadCfgInt(CfgFile* file, QStringView section, QStringView key, std::int32_
 // is unchanged.
 bool ParseCfgColor(QStringView text, CfgColor& out);
 
-// "left,top,right,bottom", scanned like "%d,%d,%d,%d", with right >= left and
-// bottom >= top. On false `out` is unchanged.
+// The furthest a rectangle's edge may lie from the window's corner, either
+// way: what a window system's 16-bit coordinates hold, and far enough that
+// width and height never overflow.
+inline constexpr std::int32_t kMaxCfgCoordinate = 32767;
+
+// "left,top,right,bottom", scanned like "%d,%d,%d,%d", with right >= left,
+// bottom >= top and every edge within ±kMaxCfgCoordinate. On false `out` is
+// unchanged.
 bool ParseCfgRect(QStringView text, CfgRect& out);
 
 }  // namespace zelkova

@@ -1,6 +1,8 @@
 #include "skin/skin_painting.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <limits>
 
 #include "skin/skin.h"
 
@@ -16,7 +18,16 @@ QColor ToQColor(CfgColor color) {
 }
 
 QRect ToQRect(const CfgRect& rect) {
-  return QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  // A rectangle made some other way than by ParseCfgRect may lie anywhere:
+  // its edges are brought within a range where QRect's sums cannot overflow.
+  auto edge = [](std::int32_t v) {
+    constexpr std::int32_t kFar = std::numeric_limits<int>::max() / 4;
+    return v < -kFar ? -kFar : (v > kFar ? kFar : v);
+  };
+  const int left = edge(rect.left);
+  const int top = edge(rect.top);
+  return QRect(left, top, std::max(0, edge(rect.right) - left),
+               std::max(0, edge(rect.bottom) - top));
 }
 
 QFont PopupFont() {

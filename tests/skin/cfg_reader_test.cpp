@@ -219,7 +219,25 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxRow{
             "rect_three_numbers", InSection("NumTextRect=1,2,3\n"), Kind::Rect, "NumTextRect", {}},
         SyntaxRow{"rect_negative", InSection("NumTextRect=-5,-6,0,0\n"), Kind::Rect, "NumTextRect",
-                  Gives("-5,-6,0,0")}),
+                  Gives("-5,-6,0,0")},
+        // Edges a window's coordinates can hold, and no further.
+        SyntaxRow{"rect_widest", InSection("NumTextRect=-32767,-32767,32767,32767\n"), Kind::Rect,
+                  "NumTextRect", Gives("-32767,-32767,32767,32767")},
+        SyntaxRow{"rect_whole_int_range",
+                  InSection("NumTextRect=-2147483648,0,2147483647,1\n"),
+                  Kind::Rect,
+                  "NumTextRect",
+                  {}},
+        SyntaxRow{"rect_left_too_far",
+                  InSection("NumTextRect=-32768,0,0,1\n"),
+                  Kind::Rect,
+                  "NumTextRect",
+                  {}},
+        SyntaxRow{"rect_bottom_too_far",
+                  InSection("NumTextRect=0,0,1,32768\n"),
+                  Kind::Rect,
+                  "NumTextRect",
+                  {}}),
     ::zelkova::testing::RowName());
 
 TEST(CfgFile, NoFileFindsNothing) {

@@ -3,6 +3,7 @@
 
 #include <QPainter>
 #include <functional>
+#include <limits>
 
 #include "skin/caller_popup.h"
 #include "skin/skin_painting.h"
@@ -262,6 +263,25 @@ TEST(DrawSkinText, WrapsAtWordsAndClipsToTheRectangle) {
   const QRect clipped = InkBox(low, Ink::Red, low.rect());
   ASSERT_FALSE(clipped.isEmpty());
   EXPECT_TRUE(QRect(10, 10, 60, 10).contains(clipped));
+}
+
+// A rectangle made by hand (not read from a .cfg) may span the whole int
+// range: it still gives a sane box, and drawing into it stays within the
+// picture.
+TEST(DrawSkinText, ARectangleAcrossTheWholeIntRangeIsSafe) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  for (const CfgRect& rect : {CfgRect{kMin, 0, kMax, 1}, CfgRect{kMin, kMin, kMax, kMax},
+                              CfgRect{kMax, kMax, kMax, kMax}, CfgRect{0, 0, kMax, kMax}}) {
+    const QRect box = ToQRect(rect);
+    EXPECT_GE(box.width(), 0);
+    EXPECT_GE(box.height(), 0);
+    EXPECT_GE(box.right(), box.left() - 1);
+    QImage image = Canvas(40, 20, Qt::white);
+    QPainter painter(&image);
+    DrawSkinText(painter, PopupFont(), QStringLiteral("x"), rect, MakeCfgColor(255, 0, 0));
+  }
+  EXPECT_EQ(ToQRect(CfgRect{-5, -6, 10, 20}), QRect(-5, -6, 15, 26));
 }
 
 TEST(PopupWindowPaint, PaintEventDrawsThroughThePopup) {
