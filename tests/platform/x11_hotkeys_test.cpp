@@ -129,6 +129,33 @@ TEST_F(X11HotkeysTest, KeyGivenBackNoLongerArrives) {
   EXPECT_EQ(receiver.seen.front().keyCode, 121);
 }
 
+// The window takes and gives back its keys at every (de)activation: the
+// keyboard is read once, and again only after the server says it changed.
+TEST_F(X11HotkeysTest, TheKeymapIsReadAgainOnlyWhenItChanged) {
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(hotkeys->Register(&receiver, 117, 0, 117), HotkeyResult::Registered);
+    ASSERT_TRUE(hotkeys->Unregister(&receiver, 117));
+  }
+  EXPECT_EQ(hotkeys->keyboardReads(), 1);
+
+  OtherClient desktop;
+  ASSERT_TRUE(desktop.Ok());
+  // A key of its own for Launch9, as a new layout might give it.
+  ASSERT_TRUE(desktop.Remap(250, XF86XK_Launch9));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (hotkeys->Register(&receiver, 0xCC, 0, 0xCC) != HotkeyResult::Registered) return false;
+        if (hotkeys->keyboardReads() == 2) return true;
+        hotkeys->Unregister(&receiver, 0xCC);
+        return false;
+      },
+      kWaitMs))
+      << "the keyboard change was never noticed";
+  ASSERT_TRUE(TapKey("XF86Launch9"));
+  ASSERT_TRUE(Arrives(receiver, 1));
+  EXPECT_EQ(receiver.seen.front().keyCode, 0xCC);
+}
+
 TEST_F(X11HotkeysTest, KeyAnotherClientGrabbedFirstIsRefused) {
   OtherClient desktop;
   ASSERT_TRUE(desktop.Ok());

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdlib>
+#include <iterator>
 
 namespace zelkova::testing {
 
@@ -42,6 +43,17 @@ class OtherClient {
     if (!key) return false;
     const auto cookie = xcb_grab_key_checked(connection_, 0, root_, 0, key, XCB_GRAB_MODE_ASYNC,
                                              XCB_GRAB_MODE_ASYNC);
+    xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+    std::free(error);
+    return !error;
+  }
+
+  // Makes `keycode` send `keysym` (and nothing else), as a layout switch
+  // would; every client is told the keyboard changed.
+  bool Remap(xcb_keycode_t keycode, xcb_keysym_t keysym) {
+    const xcb_keysym_t syms[] = {keysym};
+    const auto cookie =
+        xcb_change_keyboard_mapping_checked(connection_, 1, keycode, std::size(syms), syms);
     xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
     std::free(error);
     return !error;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/log_categories.h"
+
 namespace zelkova::platform {
 
 namespace {
@@ -93,6 +95,13 @@ X11Hotkeys::X11Hotkeys() {
   }
   // Qt's own screen is the default one; its root window takes the grabs.
   root_ = screen.data->root;
+  // Qt asks XKB for keymap notifications on this connection; those come
+  // instead of the core MappingNotify, so both are watched.
+  constexpr char kXkb[] = "XKEYBOARD";
+  if (auto xkb = Own(xcb_query_extension_reply(
+          connection_, xcb_query_extension(connection_, sizeof kXkb - 1, kXkb), nullptr))) {
+    if (xkb->present) xkbFirstEvent_ = xkb->first_event;
+  }
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -136,6 +145,8 @@ void X11Hotkeys::RefreshKeyboard() {
     }
   }
   keyboardStale_ = false;
+  ++keyboardReads_;
+  qCInfo(lcHotkeys) << "keyboard mapping read:" << keysyms_.size() << "keysyms";
 }
 
 std::vector<std::uint8_t> X11Hotkeys::KeycodesFor(std::uint32_t keysym) const {
@@ -198,9 +209,9 @@ HotkeyResult X11Hotkeys::Register(QObject* window, int identifier, int modifiers
   if (!connection_) return HotkeyResult::Unavailable;
   const std::uint32_t keysym = KeysymForKeyCode(keyCode);
   if (!keysym) return HotkeyResult::NoSuchKey;
-  // A new round of registrations reads the keyboard afresh: its layout may
-  // have changed since the last one.
-  if (keyboardStale_ || registrations_.empty()) RefreshKeyboard();
+  // Read once, and again only when the server says the keyboard changed: the
+  // window takes and gives back its keys at every (de)activation.
+  if (keyboardStale_) RefreshKeyboard();
   const std::vector<std::uint8_t> keycodes = KeycodesFor(keysym);
   if (keycodes.empty()) return HotkeyResult::NoSuchKey;
   const std::uint16_t mask = XModifiers(modifiers);
@@ -232,8 +243,16 @@ bool X11Hotkeys::nativeEventFilter(const QByteArray& eventType, void* message, q
   if (eventType != "xcb_generic_event_t") return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
   const std::uint8_t type = event->response_type & ~0x80;
-  if (type == XCB_MAPPING_NOTIFY) {
+  // XKB's events share one type; the second byte tells which it is.
+  constexpr std::uint8_t kXkbNewKeyboardNotify = 0;
+  constexpr std::uint8_t kXkbMapNotify = 1;
+  const bool xkbChange =
+      xkbFirstEvent_ != 0 && type == xkbFirstEvent_ &&
+      (reinterpret_cast<const std::uint8_t*>(event)[1] == kXkbNewKeyboardNotify ||
+       reinterpret_cast<const std::uint8_t*>(event)[1] == kXkbMapNotify);
+  if (type == XCB_MAPPING_NOTIFY || xkbChange) {
     keyboardStale_ = true;
+    qCInfo(lcHotkeys) << "keyboard mapping changed";
     return false;
   }
   if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;

@@ -31,6 +31,9 @@ class X11Hotkeys final : public SystemHotkeys, private QAbstractNativeEventFilte
   HotkeyResult Register(QObject* window, int identifier, int modifiers, int keyCode) override;
   bool Unregister(QObject* window, int identifier) override;
 
+  // How often the keyboard mapping was read from the server.
+  int keyboardReads() const { return keyboardReads_; }
+
  private:
   struct Registration {
     QPointer<QObject> window;
@@ -53,12 +56,15 @@ class X11Hotkeys final : public SystemHotkeys, private QAbstractNativeEventFilte
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;
   std::vector<Registration> registrations_;
-  // The keyboard mapping, read again after the server says it changed.
+  // The keyboard mapping, read again only after the server says it changed
+  // (a core MappingNotify, or XKB's map or new-keyboard notification).
   bool keyboardStale_ = true;
+  std::uint8_t xkbFirstEvent_ = 0;  // 0: the server has no XKB
   std::uint8_t minKeycode_ = 0;
   int keysymsPerKeycode_ = 0;
   std::vector<std::uint32_t> keysyms_;
   std::uint16_t numLockMask_ = 0;
+  int keyboardReads_ = 0;
 };
 
 }  // namespace zelkova::platform
