@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusArgument>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -35,6 +37,15 @@ std::unique_ptr<FakeDBusService> StartDaemon(const QString& xml) {
   return daemon->Started() ? std::move(daemon) : nullptr;
 }
 
+// Runs the event loop until the daemon's answer is in.
+bool Probed(const FeedbackdVibrator& vibrator) {
+  QDeadlineTimer deadline(10000);
+  while (vibrator.Probing() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  return !vibrator.Probing();
+}
+
 // A folder of LEDs as the kernel's LED class shows them.
 void AddLed(const QTemporaryDir& dir, const QString& name, const QByteArray& trigger) {
   QDir(dir.path()).mkpath(name);
@@ -47,6 +58,8 @@ TEST(FeedbackdVibrator, DaemonWithHapticInterfaceGetsOneFullStepOfTheAskedLength
   auto daemon = StartDaemon(kHapticXml);
   ASSERT_TRUE(daemon) << "no private session bus";
   FeedbackdVibrator vibrator(QDBusConnection::sessionBus());
+  EXPECT_FALSE(vibrator.Available()) << "known before the daemon answered";
+  ASSERT_TRUE(Probed(vibrator));
   ASSERT_TRUE(vibrator.Available());
   vibrator.Vibrate(300);
   ASSERT_TRUE(daemon->WaitForCalls(1));
@@ -65,6 +78,7 @@ TEST(FeedbackdVibrator, DaemonWithoutHapticInterfaceIsNotUsed) {
   auto daemon = StartDaemon(kEventsOnlyXml);
   ASSERT_TRUE(daemon) << "no private session bus";
   FeedbackdVibrator vibrator(QDBusConnection::sessionBus());
+  ASSERT_TRUE(Probed(vibrator));
   EXPECT_FALSE(vibrator.Available());
   vibrator.Vibrate(300);
   // A round trip on the same connection: anything sent before it has come.
@@ -76,6 +90,7 @@ TEST(FeedbackdVibrator, DaemonWithoutHapticInterfaceIsNotUsed) {
 
 TEST(FeedbackdVibrator, NoDaemonNoBuzz) {
   FeedbackdVibrator vibrator(QDBusConnection::sessionBus());
+  ASSERT_TRUE(Probed(vibrator));
   EXPECT_FALSE(vibrator.Available());
   vibrator.Vibrate(300);  // nothing to send it to; must not fail
 }
@@ -85,6 +100,31 @@ TEST(FeedbackdVibrator, NoBusNoBuzz) {
   EXPECT_FALSE(vibrator.Available());
 }
 
+// Which backend buzzed: the daemon's calls and the LED's "activate".
+struct Buzzed {
+  bool daemon;
+  bool led;
+  bool operator==(const Buzzed&) const = default;
+};
+
+void PrintTo(const Buzzed& b, std::ostream* os) {
+  *os << "daemon " << b.daemon << ", led " << b.led;
+}
+
+Buzzed BuzzAfterTheEventLoopRan(Vibrator& chosen, FakeDBusService* daemon,
+                                const QTemporaryDir& leds) {
+  // The daemon's answer to the probe comes through the event loop.
+  QDeadlineTimer settle(500);
+  while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  chosen.Vibrate(300);
+  // A round trip on the same connection: anything sent before it has come.
+  QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+      QStringLiteral("org.sigxcpu.Feedback"), QStringLiteral("/org/sigxcpu/Feedback"),
+      QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+  const bool daemonCalled = daemon && !daemon->Calls().isEmpty();
+  return {daemonCalled, QFile::exists(leds.filePath(QStringLiteral("vibrator/activate")))};
+}
+
 TEST(ChooseVibrator, TheDaemonComesBeforeALed) {
   auto daemon = StartDaemon(kHapticXml);
   ASSERT_TRUE(daemon) << "no private session bus";
@@ -92,8 +132,19 @@ TEST(ChooseVibrator, TheDaemonComesBeforeALed) {
   AddLed(leds, QStringLiteral("vibrator"), "none [transient]");
   auto chosen =
       ChooseVibrator({QDBusConnection::sessionBus(), QStringLiteral("/nonexistent"), leds.path()});
-  EXPECT_TRUE(dynamic_cast<FeedbackdVibrator*>(chosen.get()));
   EXPECT_TRUE(chosen->Available());
+  EXPECT_EQ(BuzzAfterTheEventLoopRan(*chosen, daemon.get(), leds), (Buzzed{true, false}));
+}
+
+TEST(ChooseVibrator, ALedWhenTheDaemonCannotBuzz) {
+  auto daemon = StartDaemon(kEventsOnlyXml);
+  ASSERT_TRUE(daemon) << "no private session bus";
+  QTemporaryDir leds;
+  AddLed(leds, QStringLiteral("vibrator"), "none [transient]");
+  auto chosen =
+      ChooseVibrator({QDBusConnection::sessionBus(), QStringLiteral("/nonexistent"), leds.path()});
+  EXPECT_TRUE(chosen->Available());
+  EXPECT_EQ(BuzzAfterTheEventLoopRan(*chosen, daemon.get(), leds), (Buzzed{false, true}));
 }
 
 TEST(ChooseVibrator, ALedWhenThereIsNoDaemonNorDevice) {
@@ -101,9 +152,7 @@ TEST(ChooseVibrator, ALedWhenThereIsNoDaemonNorDevice) {
   AddLed(leds, QStringLiteral("vibrator"), "none [transient]");
   auto chosen =
       ChooseVibrator({QDBusConnection::sessionBus(), QStringLiteral("/nonexistent"), leds.path()});
-  auto* led = dynamic_cast<LedVibrator*>(chosen.get());
-  ASSERT_TRUE(led);
-  EXPECT_EQ(led->LedPath(), leds.filePath(QStringLiteral("vibrator")));
+  EXPECT_EQ(BuzzAfterTheEventLoopRan(*chosen, nullptr, leds), (Buzzed{false, true}));
 }
 
 TEST(ChooseVibrator, NothingMeansNeverVibrate) {

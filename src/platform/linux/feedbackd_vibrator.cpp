@@ -3,17 +3,20 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
 #include <QList>
 #include <QXmlStreamReader>
+
+#include "platform/log_categories.h"
 
 namespace {
 
 constexpr auto kService = "org.sigxcpu.Feedback";
 constexpr auto kPath = "/org/sigxcpu/Feedback";
 constexpr auto kHaptic = "org.sigxcpu.Feedback.Haptic";
-// Long enough for the daemon to be started on demand, short enough that a
-// wedged bus does not hold up the program's start for long.
-constexpr int kProbeTimeoutMs = 2000;
+// Long enough for the daemon to be started on demand; nothing waits for the
+// answer meanwhile.
+constexpr int kProbeTimeoutMs = 10000;
 
 // One step of a vibration pattern, D-Bus signature (du).
 struct HapticStep {
@@ -65,10 +68,19 @@ FeedbackdVibrator::FeedbackdVibrator(QDBusConnection bus, QString appId)
   QDBusMessage probe = QDBusMessage::createMethodCall(
       kService, kPath, QStringLiteral("org.freedesktop.DBus.Introspectable"),
       QStringLiteral("Introspect"));
-  QDBusMessage reply = bus_.call(probe, QDBus::Block, kProbeTimeoutMs);
-  available_ = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-               OffersInterface(reply.arguments().first().toString(), QLatin1String(kHaptic));
+  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(probe, kProbeTimeoutMs));
+  probe_.reset(watcher);
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [this, watcher] {
+    const QDBusMessage reply = watcher->reply();
+    available_ = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                 OffersInterface(reply.arguments().first().toString(), QLatin1String(kHaptic));
+    qCInfo(zelkova::lcVibration) << "feedbackd haptic interface:"
+                                 << (available_ ? "offered" : "not offered") << reply.errorName();
+    probe_.release()->deleteLater();
+  });
 }
+
+FeedbackdVibrator::~FeedbackdVibrator() = default;
 
 void FeedbackdVibrator::Vibrate(int milliseconds) {
   if (!available_ || milliseconds <= 0) return;

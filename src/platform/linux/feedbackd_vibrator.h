@@ -4,6 +4,8 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <functional>
+#include <memory>
 
 #include "platform/vibration.h"
 
@@ -12,10 +14,15 @@ namespace zelkova::platform {
 class FeedbackdVibrator : public Vibrator {
  public:
   // Asks `bus` (the session bus) once whether the daemon offers its haptic
-  // interface; the answer is kept for the whole run.
+  // interface, without waiting for the answer (a daemon started on demand
+  // or a wedged bus may take seconds); the answer is kept for the whole run.
+  // Until it comes the vibrator is not available.
   explicit FeedbackdVibrator(QDBusConnection bus, QString appId = QStringLiteral("zelkova"));
+  ~FeedbackdVibrator() override;
 
   bool Available() const override { return available_; }
+  // True until the daemon answered (or the question timed out).
+  bool Probing() const { return probe_ != nullptr; }
   // One full-strength step of `milliseconds`. The call is sent without
   // waiting for the answer; the daemon stops the motor itself.
   void Vibrate(int milliseconds) override;
@@ -24,6 +31,7 @@ class FeedbackdVibrator : public Vibrator {
   QDBusConnection bus_;
   QString appId_;
   bool available_ = false;
+  std::unique_ptr<QObject> probe_;
 };
 
 }  // namespace zelkova::platform

@@ -24,7 +24,9 @@ class NoVibrator : public Vibrator {
 };
 
 // The first available of: the feedback daemon, a force-feedback device, a
-// vibrator LED; a NoVibrator when there is none.
+// vibrator LED; never buzzing when there is none. The daemon's answer comes
+// later, from the event loop: until then (and without it) a buzz goes to the
+// device or LED.
 std::unique_ptr<Vibrator> ChooseVibrator(const VibratorPlaces& places = {});
 
 }  // namespace zelkova::platform
