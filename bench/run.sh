@@ -63,6 +63,12 @@ if [ -x "$build/bench/hotkeys_bench" ]; then
   xvfb-run -a -s "-screen 0 320x240x24" "$build/bench/hotkeys_bench" --benchmark_counters_tabular=true
 fi
 
+if [ -x "$build/bench/startup_stall_bench" ]; then
+  echo "== startup_stall_bench (choosing the vibration backend while the feedback daemon hangs)"
+  "$build/bench/startup_stall_bench" "$build/tests/platform/zelkova-fake-feedbackd" \
+    --benchmark_counters_tabular=true
+fi
+
 echo "== zelkova-lookup streaming 1,000,000 numbers from standard input"
 numbers=$(mktemp)
 trap 'rm -f "$numbers"' EXIT
