@@ -71,7 +71,7 @@ test-asan: deps-test
 
 # A short libFuzzer run over each reader: the database loader and lookup, the
 # settings file, the skin .cfg files.
-FUZZ_TARGETS = locdb_fuzz settings_file_fuzz cfg_reader_fuzz
+FUZZ_TARGETS = locdb_fuzz settings_file_fuzz cfg_reader_fuzz plain_call_number_fuzz
 fuzz: deps-test
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELKOVA_FUZZ=ON -DZELKOVA_GUI=OFF -DZELKOVA_BENCH=OFF -DBUILD_TESTING=OFF -DZELKOVA_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)

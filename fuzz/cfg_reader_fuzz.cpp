@@ -4,7 +4,10 @@
 // exactly, and every value comes back in the shape its reader promises.
 #include <unistd.h>
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "skin/cfg_reader.h"
+#include "skin/skin_painting.h"
 
 namespace {
 
@@ -49,11 +53,29 @@ void CheckColor(QStringView text) {
   }
 }
 
+// Paints a number into `rect` as the popup does, on a small picture: the
+// rectangle may lie anywhere, the painter must stay within the picture.
+void Paint(const CfgRect& rect, CfgColor color) {
+  const QRect box = ToQRect(rect);
+  if (box.width() < 0 || box.height() < 0) Fail("a painted box of negative size");
+  static QImage picture = [] {
+    QImage image(48, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+  }();
+  QPainter painter(&picture);
+  DrawSkinText(painter, PopupFont(), QStringLiteral("13912345678 江苏南京"), rect, color);
+}
+
 void CheckRect(QStringView text) {
   const CfgRect untouched{-7, -7, -7, -7};
   CfgRect rect = untouched;
   if (ParseCfgRect(text, rect)) {
     if (rect.right < rect.left || rect.bottom < rect.top) Fail("a rectangle turned inside out");
+    for (std::int32_t edge : {rect.left, rect.top, rect.right, rect.bottom}) {
+      if (edge < -kMaxCfgCoordinate || edge > kMaxCfgCoordinate) Fail("an edge out of bounds");
+    }
+    Paint(rect, MakeCfgColor(0, 0, 255));
   } else if (rect != untouched) {
     Fail("a refused rectangle changed its output");
   }
@@ -105,6 +127,13 @@ void ReadEverything(CfgFile* file, const QString& text) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // Text is drawn as on screen, without a screen.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication app(*argc, *argv);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // As a skin file on disk.
   std::ofstream(CfgPath(), std::ios::binary | std::ios::trunc)
@@ -134,5 +163,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The value parsers on the raw text as well.
   CheckColor(QStringView(text).left(64));
   CheckRect(QStringView(text).left(64));
+  // And any four numbers as a rectangle made by hand, which ToQRect and the
+  // painting take as well.
+  if (size >= 16) {
+    std::int32_t edges[4];
+    std::memcpy(edges, data, sizeof edges);
+    Paint(CfgRect{edges[0], edges[1], edges[2], edges[3]}, MakeCfgColor(255, 0, 0));
+  }
   return 0;
 }

@@ -51,7 +51,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Write(dir + "r.bin", data, size);
 
   LocationDatabase db(dir);
-  zelkova::locdb::ReloadDatabase(db, dir + "user.dat", dir + "86.dat");
+  zelkova::locdb::LoadFailure failure;
+  zelkova::locdb::ReloadDatabase(db, dir + "user.dat", dir + "86.dat", &failure);
+  // Every entry sits in the chain of its own prefix length: a prefix too
+  // long for its eight-bit length fails the load instead.
+  for (const zelkova::locdb::LocationEntry& entry : db.entries()) {
+    if (entry.prefixLength != entry.start.size()) {
+      std::fprintf(stderr, "an entry of %zu units filed under %d\n", entry.start.size(),
+                   int(entry.prefixLength));
+      std::abort();
+    }
+  }
+  if (failure.reason != zelkova::locdb::LoadFailure::Reason::None && failure.line < 0) {
+    std::abort();
+  }
 
   static const char16_t* const fixed[] = {u"0",
                                           u"010",

@@ -14,6 +14,7 @@
 #include <QtGlobal>
 #include <map>
 
+#include "callmon/plain_call_number.h"
 #include "platform/telephony.h"
 
 namespace zelkova {
@@ -29,15 +30,6 @@ class ForegroundCaption;
 class CallAlerts;
 class CallerPopup;
 class Settings;
-
-// The longest number shown or looked up; longer ones are cut.
-inline constexpr qsizetype kMaxCallNumberUnits = 259;
-
-// `raw` as the number to show and look up: cut at a NUL, with control
-// characters, line breaks and bidirectional embeddings, overrides and
-// isolates removed (a number must read as it is, left to right, on one line),
-// and cut to kMaxCallNumberUnits without splitting a character.
-QString PlainCallNumber(const QString& raw);
 
 // What the monitor works with; everything must outlive it.
 struct CallMonitorParts {
