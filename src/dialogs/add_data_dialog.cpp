@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "dialogs/plain_label.h"
-#include "shell/soft_key_bar.h"
 #include "locdb/app_directory.h"
 #include "resources/string_table.h"
 #include "shell/full_screen.h"
 #include "shell/modal.h"
+#include "shell/soft_key_bar.h"
 #include "skin/text_units.h"
 
 namespace zelkova {

@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "dialogs/hotkey_keys.h"
-#include "shell/soft_key_bar.h"
 #include "platform/system_hotkeys.h"
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
@@ -20,6 +19,7 @@
 #include "shell/modal.h"
 #include "shell/save_settings.h"
 #include "shell/settings.h"
+#include "shell/soft_key_bar.h"
 
 namespace zelkova {
 

@@ -13,7 +13,6 @@
 
 #include "dialogs/options_rules.h"
 #include "dialogs/plain_label.h"
-#include "shell/soft_key_bar.h"
 #include "dialogs/spinner.h"
 #include "platform/autostart.h"
 #include "resources/string_table.h"
@@ -21,6 +20,7 @@
 #include "shell/modal.h"
 #include "shell/save_settings.h"
 #include "shell/settings.h"
+#include "shell/soft_key_bar.h"
 
 namespace zelkova {
 

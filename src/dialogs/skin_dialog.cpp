@@ -8,12 +8,12 @@
 
 #include "dialogs/plain_label.h"
 #include "dialogs/skin_choice.h"
-#include "shell/soft_key_bar.h"
 #include "dialogs/spinner.h"
 #include "resources/string_table.h"
 #include "shell/full_screen.h"
 #include "shell/modal.h"
 #include "shell/settings.h"
+#include "shell/soft_key_bar.h"
 #include "skin/skinned_popup.h"
 
 namespace zelkova {
