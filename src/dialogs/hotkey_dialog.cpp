@@ -200,6 +200,7 @@ void HotkeyDialog::OnContextMenu(const QPoint& position) {
   if (list_->selectedItems().isEmpty()) return;
   QMenu menu(this);
   menu.setObjectName(QStringLiteral("hotkeyMenu"));
+  SizeMenuForTouch(&menu);
   QAction* unbind = menu.addAction(MenuText(kCmdUnbindKey).toString());
   unbind->setObjectName(QStringLiteral("command%1").arg(kCmdUnbindKey));
   // The choice is taken here, not sent back as a command.

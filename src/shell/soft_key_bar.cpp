@@ -3,7 +3,10 @@
 #include <QHBoxLayout>
 #include <QInputDevice>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOption>
+#include <algorithm>
 
 namespace zelkova {
 
@@ -18,6 +21,7 @@ QPushButton* Key(QWidget* bar, const char* name, SoftKey key, Qt::Key shortcut, 
   button->setAutoDefault(false);
   if (touch) button->setMinimumHeight(kTouchKeyHeight);
   if (key.menu) {
+    if (touch) SizeMenuForTouch(key.menu);
     key.menu->setParent(button, key.menu->windowFlags());
     button->setMenu(key.menu);
   } else if (key.pressed) {
@@ -27,6 +31,20 @@ QPushButton* Key(QWidget* bar, const char* name, SoftKey key, Qt::Key shortcut, 
   return button;
 }
 
+// The application's style with menu items at least a key tall.
+class TouchMenuStyle : public QProxyStyle {
+ public:
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (type == CT_MenuItem && item && item->menuItemType != QStyleOptionMenuItem::Separator) {
+      result.setHeight(std::max(result.height(), kTouchKeyHeight));
+    }
+    return result;
+  }
+};
+
 }  // namespace
 
 bool HasTouchScreen() {
@@ -34,6 +52,15 @@ bool HasTouchScreen() {
     if (device->type() == QInputDevice::DeviceType::TouchScreen) return true;
   }
   return false;
+}
+
+void SizeMenuForTouch(QMenu* menu) {
+  if (!HasTouchScreen()) return;
+  // The menu's own style, asked for no more than the items' height: a style
+  // sheet's min-height is not honoured by menu items.
+  auto* style = new TouchMenuStyle;
+  style->setParent(menu);
+  menu->setStyle(style);
 }
 
 QWidget* CreateSoftKeyBar(QWidget* parent, SoftKey left, SoftKey right) {

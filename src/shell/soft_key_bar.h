@@ -37,4 +37,8 @@ inline QWidget* CreateSoftKeyBar(QWidget* parent, const QString& leftText,
 // Whether the system reports a touch screen among its input devices.
 bool HasTouchScreen();
 
+// Makes every item of `menu` at least kTouchKeyHeight tall on a touch screen,
+// so that a fingertip picks one item; elsewhere the menu stays as it is.
+void SizeMenuForTouch(QMenu* menu);
+
 }  // namespace zelkova

@@ -87,6 +87,16 @@ TEST_P(SoftKeyHeightTest, TouchSizedOnlyOnATouchScreen) {
     EXPECT_EQ(Key(bar, name)->minimumHeight() >= kTouchKeyHeight, GetParam().touchSized);
   }
   EXPECT_EQ(bar->sizeHint().height(), GetParam().touchSized ? kTouchKeyHeight : today);
+
+  // The menu a key opens: each item is as tall as a key.
+  auto* menu = new QMenu;
+  QAction* item = menu->addAction(QStringLiteral("皮肤"));
+  QWidget* menuBar = CreateSoftKeyBar(&window, {QStringLiteral("清除"), [] {}},
+                                      {QStringLiteral("菜单"), {}, menu});
+  ASSERT_EQ(Key(menuBar, "softKeyRight")->menu(), menu);
+  menu->ensurePolished();
+  const int itemHeight = menu->actionGeometry(item).height();
+  EXPECT_EQ(itemHeight >= kTouchKeyHeight, GetParam().touchSized) << itemHeight;
 }
 
 INSTANTIATE_TEST_SUITE_P(
