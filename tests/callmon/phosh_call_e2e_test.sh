@@ -40,13 +40,7 @@ place=$("$lookup" --appdir "$ZELKOVA_HOME" "$number")
 [ -n "$place" ] || fail "the shipped database has no place for $number"
 
 # phoc's output is the whole X screen: 720x1440 pixels, 360x720 at scale 2.
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 720x1440x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-track $!
-exec 3>&-
-wait_for test -s "$tmp/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$tmp/display")
-wait_for xprop -root || fail "Xvfb on $DISPLAY serves no client"
+start_xvfb 720x1440
 printf '[output:X11-1]\nmode = 720x1440\nscale = 2\n' >"$tmp/phoc.ini"
 
 for bus in system session; do
