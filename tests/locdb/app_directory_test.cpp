@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "fixture.h"
 
@@ -45,6 +49,75 @@ TEST(AppDirectory, SeedsWithoutOverwritingTheUsersFiles) {
   EXPECT_EQ(home.Read(".local/share/zelkova/86.dat"), "shipped");
   EXPECT_EQ(home.Read(".local/share/zelkova/user.dat"), "mine");
   EXPECT_EQ(home.Read(".local/share/zelkova/skins/blue.cfg"), "cfg");
+}
+
+// The installed data as a package upgrade leaves it: new bytes and a new time.
+void Install(const TempDir& installed, const std::string& name, const std::string& bytes,
+             int hour) {
+  installed.Write(name, bytes);
+  std::filesystem::last_write_time(
+      installed / name, std::filesystem::file_time_type(std::chrono::hours(400000 + hour)));
+}
+
+TEST(AppDirectory, AnUpgradeReachesUnchangedCopiesOnly) {
+  TempDir home, installed;
+  Install(installed, "86.dat", "v1 places", 1);
+  Install(installed, "86mobile.bin", "v1 mobiles", 1);
+  std::filesystem::create_directory(installed / "skins");
+  Install(installed, "skins/blue.cfg", "v1 skin", 1);
+  AppDirectoryInputs in;
+  in.home = home.path();
+  in.installedData = installed.path();
+  const std::string dir = ResolveAppDirectory(in);
+  const std::string copied = ".local/share/zelkova/";
+  ASSERT_EQ(home.Read(copied + "86.dat"), "v1 places");
+
+  // The user rebuilt the mobile table and edited the skin; a program that
+  // started earlier still has the old database open.
+  home.Write(copied + "86mobile.bin", "my own mobiles");
+  home.Write(copied + "skins/blue.cfg", "my skin");
+  std::filesystem::last_write_time(dir + "skins/blue.cfg",
+                                   std::filesystem::file_time_type(std::chrono::hours(1)));
+  std::ifstream running(dir + "86.dat", std::ios::binary);
+
+  Install(installed, "86.dat", "v2 places, renamed cities", 2);
+  Install(installed, "86mobile.bin", "v2 mobiles", 2);
+  Install(installed, "skins/blue.cfg", "v2 skin", 2);
+  Install(installed, "87.dat", "new file", 2);
+  EXPECT_EQ(ResolveAppDirectory(in), dir);
+  EXPECT_EQ(home.Read(copied + "86.dat"), "v2 places, renamed cities");
+  EXPECT_EQ(home.Read(copied + "87.dat"), "new file");
+  EXPECT_EQ(home.Read(copied + "86mobile.bin"), "my own mobiles");
+  EXPECT_EQ(home.Read(copied + "skins/blue.cfg"), "my skin");
+  // Replaced by a new file, not rewritten in place under the reader.
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(running), {}), "v1 places");
+
+  // The next upgrade reaches the new copy too; nothing is left behind.
+  Install(installed, "86.dat", "v3", 3);
+  ResolveAppDirectory(in);
+  EXPECT_EQ(home.Read(copied + "86.dat"), "v3");
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
+  }
+}
+
+TEST(AppDirectory, CopiesMadeBeforeTheyWereRecordedFollowUpgradesWhenUnchanged) {
+  TempDir home, installed;
+  Install(installed, "86.dat", "v1", 1);
+  Install(installed, "user.dat", "v1 user", 1);
+  const std::string copied = ".local/share/zelkova/";
+  std::filesystem::create_directories(home / copied);
+  home.Write(copied + "86.dat", "v1");        // as an earlier version copied it
+  home.Write(copied + "user.dat", "edited");  // changed since
+  AppDirectoryInputs in;
+  in.home = home.path();
+  in.installedData = installed.path();
+  ResolveAppDirectory(in);
+  Install(installed, "86.dat", "v2", 2);
+  Install(installed, "user.dat", "v2 user", 2);
+  ResolveAppDirectory(in);
+  EXPECT_EQ(home.Read(copied + "86.dat"), "v2");
+  EXPECT_EQ(home.Read(copied + "user.dat"), "edited");
 }
 
 TEST(AppDirectory, BuildTreeIsALastResortForProgramsInsideIt) {
