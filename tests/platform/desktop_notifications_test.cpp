@@ -5,6 +5,7 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusPendingCall>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QMutexLocker>
@@ -220,6 +221,32 @@ TEST_F(DesktopNotificationsTest, DismissedNotificationIsForgottenAndAReplaceShow
   EXPECT_NE(again, 0u);
   ASSERT_TRUE(server_.WaitForCalls(2));
   EXPECT_EQ(server_.Calls()[1].arguments()[1].toUInt(), 0u);
+}
+
+// Only the notification server's own NotificationClosed counts.
+TEST_F(DesktopNotificationsTest, ClosedSignalFromAnotherPeerIsIgnored) {
+  const quint32 id = notifications_.Notify(0, QStringLiteral("s"), QStringLiteral("1"));
+  ASSERT_TRUE(WaitUntil([&] { return notifications_.ServerId(id) == 41; }));
+  QDBusConnection impostor =
+      QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("impostor"));
+  ASSERT_TRUE(impostor.isConnected());
+  QDBusMessage closed = QDBusMessage::createSignal(
+      kPath, QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("NotificationClosed"));
+  closed << 41u << 2u;
+  ASSERT_TRUE(impostor.send(closed));
+  // Once the bus has answered the impostor and then us, its signal has
+  // reached us too.
+  const QDBusMessage ping = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+  ASSERT_EQ(impostor.call(ping).type(), QDBusMessage::ReplyMessage);
+  QDBusPendingCall ours = QDBusConnection::sessionBus().asyncCall(ping);
+  ASSERT_TRUE(WaitUntil([&] { return ours.isFinished(); }));
+  QCoreApplication::processEvents();
+  QDBusConnection::disconnectFromBus(QStringLiteral("impostor"));
+  EXPECT_EQ(notifications_.TrackedCount(), 1u);
+  server_.Dismiss(41);
+  ASSERT_TRUE(WaitUntil([&] { return notifications_.TrackedCount() == 0; }));
 }
 
 TEST_F(DesktopNotificationsTest, ManyCallsLeaveNothingTracked) {

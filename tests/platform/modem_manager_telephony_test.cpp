@@ -349,6 +349,52 @@ TEST_F(ModemManagerTelephonyTest, MalformedSignalsAreIgnored) {
   EXPECT_EQ(log, Log({"1 caller -", "1 caller 13912345678"}));
 }
 
+// Anyone on the bus can send a signal with ModemManager's paths and
+// interfaces; only the owner of ModemManager's name is heard.
+TEST_F(ModemManagerTelephonyTest, SignalsFromAnyoneButModemManagerAreIgnored) {
+  ASSERT_TRUE(mm->Start());
+  const QString modem = mm->AddModem();
+  Follow();
+  const QString call = mm->AddCall(modem, kIncoming, kCallRingingIn, QStringLiteral("139"));
+  Settle();
+  QDBusConnection impostor = gBus->Connect(QStringLiteral("impostor%1").arg(log.size()));
+  ASSERT_TRUE(impostor.isConnected());
+  auto send = [&](const QString& path, const char* interface, const char* name,
+                  const QVariantList& args) {
+    QDBusMessage signal =
+        QDBusMessage::createSignal(path, QLatin1String(interface), QLatin1String(name));
+    signal.setArguments(args);
+    ASSERT_TRUE(impostor.send(signal));
+  };
+  send(call, "org.freedesktop.ModemManager1.Call", "StateChanged",
+       {int(kCallRingingIn), int(kCallTerminated), 0u});
+  send(call, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+       {QStringLiteral("org.freedesktop.ModemManager1.Call"),
+        QVariantMap{{QStringLiteral("Number"), QStringLiteral("10086")}}, QStringList()});
+  send(modem, "org.freedesktop.ModemManager1.Modem.Voice", "CallDeleted",
+       {QVariant::fromValue(QDBusObjectPath(call))});
+  send(modem, "org.freedesktop.ModemManager1.Modem.Voice", "CallAdded",
+       {QVariant::fromValue(
+           QDBusObjectPath(QStringLiteral("/org/freedesktop/ModemManager1/Call/9")))});
+  send(QStringLiteral("/org/freedesktop/ModemManager1"), "org.freedesktop.DBus.ObjectManager",
+       "InterfacesRemoved",
+       {QVariant::fromValue(QDBusObjectPath(modem)),
+        QStringList{QStringLiteral("org.freedesktop.ModemManager1.Modem.Voice")}});
+  // The impostor's signals are on the bus before the barrier's answer.
+  QDBusMessage ping = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId"));
+  impostor.call(ping);
+  Settle();
+  EXPECT_EQ(log, Log({"1 caller 139"}));
+  EXPECT_EQ(telephony->LineCount(), 1);
+  EXPECT_EQ(telephony->CallCount(), 1);
+  // The same signals from ModemManager itself are heard.
+  mm->SetCallState(call, kCallTerminated);
+  Settle();
+  EXPECT_EQ(log, Log({"1 caller 139", "1 disconnected", "1 idle"}));
+}
+
 }  // namespace
 }  // namespace zelkova::platform
 

@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <utility>
 
+#include "platform/linux/dbus_signal.h"
+
 namespace zelkova::platform {
 namespace {
 
@@ -21,9 +23,18 @@ constexpr auto kIcon = "zelkova";
 DBusDesktopNotifications::DBusDesktopNotifications(QDBusConnection bus) : bus_(std::move(bus)) {
   // A notification the user dismissed or that expired is forgotten, so the
   // table does not grow with every call.
-  if (bus_.isConnected())
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                 SLOT(OnNotificationClosed(quint32, quint32)));
+  if (!bus_.isConnected()) return;
+  auto* closed = new DBusSignal(bus_,
+                                {QLatin1String(kService),
+                                 QLatin1String(kPath),
+                                 QLatin1String(kInterface),
+                                 QStringLiteral("NotificationClosed"),
+                                 {}},
+                                this);
+  connect(closed, &DBusSignal::received, this, [this](const QDBusMessage& message) {
+    if (message.signature() == QLatin1String("uu"))
+      OnNotificationClosed(message.arguments().at(0).toUInt());
+  });
 }
 
 QString DBusDesktopNotifications::EscapeBody(const QString& body) {
@@ -131,7 +142,7 @@ void DBusDesktopNotifications::SendClose(quint32 serverId) {
   bus_.send(call);
 }
 
-void DBusDesktopNotifications::OnNotificationClosed(quint32 serverId, quint32 /*reason*/) {
+void DBusDesktopNotifications::OnNotificationClosed(quint32 serverId) {
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (it->second.serverId == serverId && !it->second.waiting) {
       entries_.erase(it);

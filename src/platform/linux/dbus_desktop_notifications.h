@@ -46,9 +46,6 @@ class DBusDesktopNotifications : public QObject, public DesktopNotifications {
 
   static QString EscapeBody(const QString& body);
 
- private slots:
-  void OnNotificationClosed(quint32 serverId, quint32 reason);
-
  private:
   struct Entry {
     quint32 serverId = 0;  // 0 while the server has not answered
@@ -61,6 +58,7 @@ class DBusDesktopNotifications : public QObject, public DesktopNotifications {
   void Send(quint32 id, const QString& summary, const QString& body);
   void OnAnswer(quint32 id, QDBusPendingCallWatcher* watcher);
   void SendClose(quint32 serverId);
+  void OnNotificationClosed(quint32 serverId);
 
   QDBusConnection bus_;
   std::map<quint32, Entry> entries_;

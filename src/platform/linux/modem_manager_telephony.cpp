@@ -7,6 +7,7 @@
 #include <QDBusServiceWatcher>
 #include <vector>
 
+#include "platform/linux/dbus_signal.h"
 #include "platform/linux/modem_manager_states.h"
 #include "platform/log_categories.h"
 
@@ -51,7 +52,7 @@ ModemManagerTelephony::~ModemManagerTelephony() { Shutdown(); }
 bool ModemManagerTelephony::Initialize(LineCallback callback) {
   if (callback_ || !bus_.isConnected()) return false;
   callback_ = std::move(callback);
-  SubscribeOrUnsubscribe(true);
+  Subscribe();
   // ModemManager is not started on demand, and often comes up after us.
   watcher_ = new QDBusServiceWatcher(QLatin1String(kModemManagerService), bus_,
                                      QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -66,7 +67,7 @@ bool ModemManagerTelephony::Initialize(LineCallback callback) {
 void ModemManagerTelephony::Shutdown() {
   if (!callback_) return;
   callback_ = nullptr;
-  SubscribeOrUnsubscribe(false);
+  Unsubscribe();
   if (watcher_) {
     watcher_->disconnect(this);
     watcher_->deleteLater();
@@ -78,31 +79,37 @@ void ModemManagerTelephony::Shutdown() {
   callByPath_.clear();
 }
 
-bool ModemManagerTelephony::SubscribeOrUnsubscribe(bool subscribe) {
-  const QString service = QLatin1String(kModemManagerService);
-  bool ok = true;
-  auto hook = [&](const QString& path, const char* interface, const char* name, const char* slot,
-                  const QStringList& match = {}) {
-    if (subscribe) {
-      ok = bus_.connect(service, path, QLatin1String(interface), QLatin1String(name), match,
-                        QString(), this, slot) &&
-           ok;
-    } else {
-      bus_.disconnect(service, path, QLatin1String(interface), QLatin1String(name), match,
-                      QString(), this, slot);
-    }
+void ModemManagerTelephony::Subscribe() {
+  using Handler = void (ModemManagerTelephony::*)(const QDBusMessage&);
+  auto follow = [this](const QString& path, const char* interface, const char* name,
+                       Handler handler, const QStringList& arguments = {}) {
+    auto* signal = new DBusSignal(bus_,
+                                  {QLatin1String(kModemManagerService), path,
+                                   QLatin1String(interface), QLatin1String(name), arguments},
+                                  this);
+    connect(signal, &DBusSignal::received, this, handler);
+    signals_.push_back(signal);
   };
   const QString root = QLatin1String(kRootPath);
-  hook(root, kObjectManager, "InterfacesAdded", SLOT(OnInterfacesAdded(QDBusMessage)));
-  hook(root, kObjectManager, "InterfacesRemoved", SLOT(OnInterfacesRemoved(QDBusMessage)));
+  follow(root, kObjectManager, "InterfacesAdded", &ModemManagerTelephony::OnInterfacesAdded);
+  follow(root, kObjectManager, "InterfacesRemoved", &ModemManagerTelephony::OnInterfacesRemoved);
   // Calls and their modems are followed on every path of the service, so a
   // signal sent before we learnt of its object is not lost.
-  hook(QString(), kVoice, "CallAdded", SLOT(OnCallAdded(QDBusMessage)));
-  hook(QString(), kVoice, "CallDeleted", SLOT(OnCallDeleted(QDBusMessage)));
-  hook(QString(), kCall, "StateChanged", SLOT(OnCallStateChanged(QDBusMessage)));
-  hook(QString(), kProperties, "PropertiesChanged", SLOT(OnCallPropertiesChanged(QDBusMessage)),
-       {QLatin1String(kCall)});
-  return ok;
+  follow(QString(), kVoice, "CallAdded", &ModemManagerTelephony::OnCallAdded);
+  follow(QString(), kVoice, "CallDeleted", &ModemManagerTelephony::OnCallDeleted);
+  follow(QString(), kCall, "StateChanged", &ModemManagerTelephony::OnCallStateChanged);
+  follow(QString(), kProperties, "PropertiesChanged",
+         &ModemManagerTelephony::OnCallPropertiesChanged, {QLatin1String(kCall)});
+}
+
+void ModemManagerTelephony::Unsubscribe() {
+  // Possibly from within one of these signals' handlers: they go later.
+  for (DBusSignal* signal : signals_) {
+    signal->Stop();
+    signal->disconnect(this);
+    signal->deleteLater();
+  }
+  signals_.clear();
 }
 
 void ModemManagerTelephony::OnServiceOwnerChanged(const QString& oldOwner,

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <map>
+#include <vector>
 
 #include "platform/telephony.h"
 
@@ -18,6 +19,8 @@ class QDBusMessage;
 class QDBusServiceWatcher;
 
 namespace zelkova::platform {
+
+class DBusSignal;
 
 inline constexpr char kModemManagerService[] = "org.freedesktop.ModemManager1";
 
@@ -37,14 +40,6 @@ class ModemManagerTelephony : public QObject, public Telephony {
   // Calls known now, deallocated or not.
   int CallCount() const { return int(calls_.size()); }
 
- private slots:
-  void OnInterfacesAdded(const QDBusMessage& message);
-  void OnInterfacesRemoved(const QDBusMessage& message);
-  void OnCallAdded(const QDBusMessage& message);
-  void OnCallDeleted(const QDBusMessage& message);
-  void OnCallStateChanged(const QDBusMessage& message);
-  void OnCallPropertiesChanged(const QDBusMessage& message);
-
  private:
   struct Call {
     QString path;
@@ -60,7 +55,14 @@ class ModemManagerTelephony : public QObject, public Telephony {
     bool gone = false;  // deleted: no owner left
   };
 
-  bool SubscribeOrUnsubscribe(bool subscribe);
+  void Subscribe();
+  void Unsubscribe();
+  void OnInterfacesAdded(const QDBusMessage& message);
+  void OnInterfacesRemoved(const QDBusMessage& message);
+  void OnCallAdded(const QDBusMessage& message);
+  void OnCallDeleted(const QDBusMessage& message);
+  void OnCallStateChanged(const QDBusMessage& message);
+  void OnCallPropertiesChanged(const QDBusMessage& message);
   void OnServiceOwnerChanged(const QString& oldOwner, const QString& newOwner);
   void Discover();
   void AddLine(const QString& linePath, const QVariantMap& voiceProperties);
@@ -80,6 +82,7 @@ class ModemManagerTelephony : public QObject, public Telephony {
   QDBusConnection bus_;
   LineCallback callback_;
   QDBusServiceWatcher* watcher_ = nullptr;
+  std::vector<DBusSignal*> signals_;  // children, while following
   // Bumped whenever the lines are dropped, so answers to questions asked of
   // an earlier ModemManager are ignored.
   quint64 generation_ = 0;
