@@ -4,6 +4,7 @@
 #include "dialogs/options_dialog.h"
 #include "dialogs/skin_dialog.h"
 #include "resources/command_ids.h"
+#include "shell/command_registry.h"
 #include "shell/main_window.h"
 #include "shell/number_edit.h"
 #include "shell/save_settings.h"
@@ -12,16 +13,16 @@
 namespace zelkova {
 
 void AddDialogCommands(const DialogCommandParts& parts) {
-  MainWindow& window = parts.window;
+  CommandRegistry& commands = parts.commands;
 
-  window.SetCommandHandler(kCmdOptions, [parts] {
+  commands.Add(kCmdOptions, [parts] {
     const int result =
         OptionsDialog::Run(parts.settings, parts.autostart, parts.programPath, &parts.window);
     if (result == OptionsDialog::kReload) parts.window.ReloadDatabase();
     return true;
   });
 
-  window.SetCommandHandler(kCmdSkins, [parts] {
+  commands.Add(kCmdSkins, [parts] {
     if (SkinDialog::Run(parts.settings, parts.osMajorVersion, &parts.window) !=
         SkinDialog::kAccepted) {
       return true;
@@ -32,7 +33,7 @@ void AddDialogCommands(const DialogCommandParts& parts) {
     return true;
   });
 
-  window.SetCommandHandler(kCmdAddData, [parts] {
+  commands.Add(kCmdAddData, [parts] {
     NumberEdit* edit = parts.window.Edit();
     const QString number = edit ? edit->text() : QString();
     AddDataDialog::DoModal(&parts.window, parts.database, parts.appDirectory, number);

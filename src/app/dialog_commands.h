@@ -13,11 +13,14 @@ namespace platform {
 class Autostart;
 }
 
+class CommandRegistry;
 class MainWindow;
 class Settings;
 
 // What the dialogs work on; everything must outlive the window's handlers.
 struct DialogCommandParts {
+  // Where the handlers go.
+  CommandRegistry& commands;
   MainWindow& window;
   Settings& settings;
   locdb::LocationDatabase& database;
@@ -30,7 +33,7 @@ struct DialogCommandParts {
   QString programPath;
 };
 
-// Registers the three handlers in `parts.window`.
+// Adds the three handlers to `parts.commands`.
 void AddDialogCommands(const DialogCommandParts& parts);
 
 }  // namespace zelkova

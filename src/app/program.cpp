@@ -12,9 +12,11 @@
 #include "dialogs/hotkey_dispatch.h"
 #include "locdb/location_database.h"
 #include "resources/command_ids.h"
+#include "shell/command_registry.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/tray_icon.h"
+#include "shell/window_commands.h"
 #include "skin/caller_popup.h"
 
 namespace zelkova {
@@ -27,10 +29,12 @@ Program::Program(const ProgramServices& services)
           QFile::encodeName(services.appDirectory).toStdString())),
       tray_(std::make_unique<TrayIcon>(services.notificationArea)),
       popup_(std::make_unique<CallerPopup>(services.osMajorVersion, services.callerOverlay,
-                                           !services.waylandSession)) {
+                                           !services.waylandSession)),
+      commands_(std::make_unique<CommandRegistry>()) {
   settings_->Load();
   window_ = std::make_unique<MainWindow>(MainWindowParts{
       .settings = *settings_,
+      .commands = *commands_,
       .database = *database_,
       .popup = *popup_,
       .tray = *tray_,
@@ -38,12 +42,19 @@ Program::Program(const ProgramServices& services)
       .osMajorVersion = services.osMajorVersion,
       .callHistoryExists = services.callHistoryExists,
   });
-  window_->SetCommandHandler(kCmdCallLog, [this] {
+  // Every command the main window's menu, soft keys and bound keys can name.
+  AddWindowCommands(*commands_, *window_);
+  commands_->Add(kCmdCallLog, [this] {
     CallLogWindow callLog(*database_, services_.callHistory, services_.dialler, window_.get());
     callLog.Run();
     return true;
   });
+  commands_->Add(kCmdHotkeys, [this] {
+    HotkeyDialog::Run(*settings_, services_.hotkeys, window_.get());
+    return true;
+  });
   AddDialogCommands({
+      .commands = *commands_,
       .window = *window_,
       .settings = *settings_,
       .database = *database_,
@@ -62,12 +73,8 @@ Program::Program(const ProgramServices& services)
       .caption = services.foregroundCaption,
       .notifications = services.notifications,
   });
-  hotkeyDispatch_ = std::make_unique<HotkeyDispatch>(
-      services.hotkeys, *settings_, *window_, [this](int command) { window_->OnCommand(command); });
-  window_->SetCommandHandler(kCmdHotkeys, [this] {
-    HotkeyDialog::Run(*settings_, services_.hotkeys, window_.get());
-    return true;
-  });
+  hotkeyDispatch_ =
+      std::make_unique<HotkeyDispatch>(services.hotkeys, *settings_, *window_, *commands_);
 }
 
 Program::~Program() {
@@ -82,8 +89,9 @@ Program::~Program() {
   popup_.reset();
   // The bound keys go back to the desktop before their window goes.
   hotkeyDispatch_.reset();
-  // The window takes its own skin with it.
+  // The window takes its own skin with it; its commands go after it.
   window_.reset();
+  commands_.reset();
   settings_.reset();
   database_.reset();
   // The tray icon itself was removed when the window closed.

@@ -30,6 +30,7 @@ class Vibrator;
 class CallAlerts;
 class CallMonitor;
 class CallerPopup;
+class CommandRegistry;
 class HotkeyDispatch;
 class MainWindow;
 class Settings;
@@ -79,6 +80,9 @@ class Program {
   void Start();
 
   MainWindow& Window() { return *window_; }
+  // What every command id does and whether it may run: the menu, the soft
+  // keys, the bound keys and Back all run commands through it.
+  CommandRegistry& Commands() { return *commands_; }
   Settings& GetSettings() { return *settings_; }
   locdb::LocationDatabase& Database() { return *database_; }
   CallerPopup& Popup() { return *popup_; }
@@ -92,6 +96,7 @@ class Program {
   std::unique_ptr<locdb::LocationDatabase> database_;
   std::unique_ptr<TrayIcon> tray_;
   std::unique_ptr<CallerPopup> popup_;
+  std::unique_ptr<CommandRegistry> commands_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<CallAlerts> alerts_;
   std::unique_ptr<CallMonitor> monitor_;

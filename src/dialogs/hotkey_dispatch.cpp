@@ -1,19 +1,18 @@
 #include "dialogs/hotkey_dispatch.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include "platform/system_hotkeys.h"
+#include "shell/command_registry.h"
 #include "shell/settings.h"
 
 namespace zelkova {
 
 HotkeyDispatch::HotkeyDispatch(platform::SystemHotkeys& hotkeys, const Settings& settings,
-                               QWidget& mainWindow, CommandRunner runCommand)
-    : hotkeys_(hotkeys),
-      settings_(settings),
-      mainWindow_(mainWindow),
-      runCommand_(std::move(runCommand)) {
+                               QWidget& mainWindow, CommandRegistry& commands)
+    : hotkeys_(hotkeys), settings_(settings), mainWindow_(mainWindow), commands_(commands) {
   setObjectName(QStringLiteral("hotkeyDispatch"));
   mainWindow_.installEventFilter(this);
 }
@@ -64,10 +63,7 @@ void HotkeyDispatch::OnHotKey(int, int, int keyCode) {
   QCoreApplication::removePostedEvents(this, platform::HotkeyEvent::Type());
   if (!MainWindowEnabled()) return;
   for (const HotkeyBinding& binding : settings_.Hotkeys) {
-    if (binding.keyCode != keyCode) continue;
-    QMetaObject::invokeMethod(
-        &mainWindow_, [run = runCommand_, command = int(binding.command)] { run(command); },
-        Qt::QueuedConnection);
+    if (binding.keyCode == keyCode) commands_.Post(binding.command);
   }
 }
 
@@ -84,6 +80,14 @@ bool HotkeyDispatch::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &mainWindow_) {
     if (event->type() == QEvent::WindowActivate) OnActivate(true);
     if (event->type() == QEvent::WindowDeactivate) OnActivate(false);
+    // Back comes as the active window's own key, not as a grab; its
+    // bindings run here all the same, under the same rules. It never closes
+    // the window.
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      OnHotKey(kBackKeyCode, 0, kBackKeyCode);
+      return true;
+    }
   }
   return QObject::eventFilter(watched, event);
 }

@@ -1,12 +1,12 @@
 // The bound keys at work: while the main window is in the background they
 // are taken from the whole desktop, and a press runs the bound command in the
 // main window. While it is active (or a dialog of ours is open over it) they
-// belong to whatever has the focus.
+// belong to whatever has the focus. The Back key, pressed in the main window,
+// runs its bound commands the same way.
 #pragma once
 
 #include <QObject>
 #include <QtGlobal>
-#include <functional>
 #include <vector>
 
 class QWidget;
@@ -17,18 +17,20 @@ namespace platform {
 class SystemHotkeys;
 }
 
+class CommandRegistry;
 class Settings;
+
+// The key code Back reaches the main window with, as bindings store it.
+inline constexpr int kBackKeyCode = 27;
 
 class HotkeyDispatch : public QObject {
   Q_OBJECT
  public:
-  // Runs a command in the main window, as its menu would.
-  using CommandRunner = std::function<void(int command)>;
-
-  // Follows `mainWindow`'s activation; `runCommand` is called from the event
-  // loop, after the hotkey message has been handled. All must outlive this.
+  // Follows `mainWindow`'s activation and its Back key; a bound command runs
+  // through `commands` from the event loop, after the key has been handled.
+  // All must outlive this.
   HotkeyDispatch(platform::SystemHotkeys& hotkeys, const Settings& settings, QWidget& mainWindow,
-                 CommandRunner runCommand);
+                 CommandRegistry& commands);
   // Gives the keys back.
   ~HotkeyDispatch() override;
 
@@ -43,8 +45,9 @@ class HotkeyDispatch : public QObject {
   void UnregisterHotkeys();
   // The main window became active (true) or inactive (false).
   void OnActivate(bool active);
-  // A pressed key: later presses still queued are dropped, then every binding
-  // of `keyCode` posts its command, unless the main window is disabled.
+  // A pressed key (a grabbed one, or Back): later presses still queued are
+  // dropped, then every binding of `keyCode` posts its command, unless the
+  // main window is disabled.
   void OnHotKey(int identifier, int modifiers, int keyCode);
 
   bool HotkeysRegistered() const { return registered_; }
@@ -59,7 +62,7 @@ class HotkeyDispatch : public QObject {
   platform::SystemHotkeys& hotkeys_;
   const Settings& settings_;
   QWidget& mainWindow_;
-  const CommandRunner runCommand_;
+  CommandRegistry& commands_;
   bool registered_ = false;
   // What was registered, so that exactly that is given back even if the
   // bindings changed meanwhile.

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
 #include "shell/about_dialog.h"
+#include "shell/command_registry.h"
 #include "shell/full_screen.h"
 #include "shell/modal.h"
 #include "shell/number_edit.h"
@@ -58,9 +58,6 @@ QString LoadFailureMessage(const locdb::LoadFailure& failure) {
       .arg(what);
 }
 
-// The Back key reaches the window as this key code.
-constexpr int kBackKeyCode = 27;
-
 // Menu 102's popup, in order; 0 is a separator.
 constexpr int kMenuCommands[] = {kCmdToggleWindow, kCmdAddData, 0, kCmdOptions,
                                  kCmdHotkeys,      kCmdSkins,   0, kCmdCallLog,
@@ -71,45 +68,11 @@ constexpr int kMenuCommands[] = {kCmdToggleWindow, kCmdAddData, 0, kCmdOptions,
 MainWindow::MainWindow(const MainWindowParts& parts)
     : parts_(parts),
       settings_(parts.settings),
+      commands_(parts.commands),
       tray_(parts.tray),
       popup_(parts.popup),
       locationDb_(parts.database) {
   setObjectName(QStringLiteral("mainWindow"));
-  commands_ = {
-      {kCmdOk,
-       [this] {
-         Show(false);
-         return true;
-       }},
-      {kCmdExit,
-       [this] {
-         // Closing is the one way out, whoever asks for it.
-         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-         return true;
-       }},
-      {kCmdAbout,
-       [this] {
-         ShowAbout();
-         return true;
-       }},
-      {kCmdClear,
-       [this] {
-         ClearInput();
-         return true;
-       }},
-      {kCmdSoftOk, [this] { return LookupInput(); }},
-      {kCmdToggleWindow,
-       [this] {
-         Show(!isVisible());
-         return false;
-       }},
-      // The dialogs' commands answer TRUE even before their dialog is wired.
-      {kCmdSkins, [] { return true; }},
-      {kCmdHotkeys, [] { return true; }},
-      {kCmdOptions, [] { return true; }},
-      {kCmdCallLog, [] { return true; }},
-      {kCmdAddData, [] { return true; }},
-  };
 }
 
 // The settings, the popup, the database and the tray belong to the
@@ -155,6 +118,8 @@ void MainWindow::OnInitDialog() {
           [this] { OnCommand(kEditId, int(EditNotification::Changed)); });
 
   hasCallLog_ = parts_.callHistoryExists && parts_.callHistoryExists();
+  // Greyed in the menu, and no key runs it either.
+  commands_.Action(kCmdCallLog)->setEnabled(hasCallLog_);
 
   resize(kClientWidth, kClientHeight + menuBar_->sizeHint().height());
   InitDialogFullScreen(this);
@@ -166,22 +131,12 @@ void MainWindow::CreateMenuBar() {
   for (int command : kMenuCommands) {
     if (command == 0) {
       menu_->addSeparator();
-      continue;
+    } else {
+      menu_->addAction(commands_.Action(command));
     }
-    QAction* action = menu_->addAction(MenuText(command).toString());
-    action->setData(command);
-    action->setObjectName(QStringLiteral("command%1").arg(command));
-    connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
   }
-  connect(menu_, &QMenu::aboutToShow, this, [this] { OnInitMenuPopup(); });
-  menuBar_ = CreateSoftKeyBar(this, {LoadResString(kStrClear), [this] { OnCommand(kCmdClear); }},
+  menuBar_ = CreateSoftKeyBar(this, {.action = commands_.Action(kCmdClear)},
                               {LoadResString(kStrMenu), {}, menu_});
-}
-
-void MainWindow::OnInitMenuPopup() {
-  for (QAction* action : menu_->actions()) {
-    if (action->data().toInt() == kCmdCallLog) action->setEnabled(hasCallLog_);
-  }
 }
 
 void MainWindow::Show(bool show) {
@@ -241,26 +196,12 @@ void MainWindow::ResultChanged() {
   update(ToQRect(mainSkin_->DesTextRect));
 }
 
-void MainWindow::PostCommand(int command) {
-  QMetaObject::invokeMethod(
-      this, [this, command] { OnCommand(command); }, Qt::QueuedConnection);
-}
-
 bool MainWindow::OnCommand(int command, int notification) {
   if (command == kEditId) {
     if (notification == int(EditNotification::Changed)) LookupInput();
     return true;
   }
-  const auto handler = commands_.find(command);
-  return handler != commands_.end() && handler->second();
-}
-
-void MainWindow::SetCommandHandler(int command, CommandHandler handler) {
-  if (handler) {
-    commands_[command] = std::move(handler);
-  } else {
-    commands_.erase(command);
-  }
+  return commands_.Run(command);
 }
 
 int MainWindow::RunModal(QDialog& dialog) { return ExecOverOwner(dialog, this); }
@@ -281,13 +222,6 @@ void MainWindow::OnTrayNotify(int mouseMessage) {
   if (mouseMessage == int(platform::TrayMouse::ButtonDown) ||
       mouseMessage == int(platform::TrayMouse::DoubleClick)) {
     Show(true);
-  }
-}
-
-void MainWindow::OnHotKey(int, int, int keyCode) {
-  if (!isEnabled() || QApplication::activeModalWidget()) return;
-  for (const HotkeyBinding& binding : settings_.Hotkeys) {
-    if (binding.keyCode == keyCode) PostCommand(binding.command);
   }
 }
 
@@ -315,16 +249,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   hide();
   QCoreApplication::quit();
-}
-
-void MainWindow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    // Back does not close the window; it is a key like the bound ones.
-    OnHotKey(kBackKeyCode, 0, kBackKeyCode);
-    event->accept();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 }  // namespace zelkova

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
-#include <map>
 #include <memory>
 
 #include "locdb/location_database.h"
@@ -21,6 +20,7 @@ class QPushButton;
 namespace zelkova {
 
 class CallerPopup;
+class CommandRegistry;
 class NumberEdit;
 class Settings;
 class Skin;
@@ -30,6 +30,8 @@ class SpokenText;
 // of it for the whole run, and it must outlive the window.
 struct MainWindowParts {
   Settings& settings;
+  // What the menu and the soft keys run; the composition root fills it.
+  CommandRegistry& commands;
   locdb::LocationDatabase& database;
   CallerPopup& popup;
   TrayIcon& tray;
@@ -63,22 +65,17 @@ class MainWindow : public QWidget {
   // Reloads "user.dat" and the settings' database. A database that does not
   // load is said in the result area (and on stderr) until one loads again.
   void ReloadDatabase();
-  // Runs a menu, soft-key or posted command through the command table; the
-  // field's change notification is command kEditId with
-  // EditNotification::Changed.
+  // Runs `command` through the command registry; the field's change
+  // notification is command kEditId with EditNotification::Changed.
   bool OnCommand(int command, int notification = 0);
-  // Sets (or, with an empty handler, removes) the handler of `command`; its
-  // result is OnCommand's. The composition root adds the dialogs here.
-  using CommandHandler = std::function<bool()>;
-  void SetCommandHandler(int command, CommandHandler handler);
   // Runs `dialog` modally over this window, which is disabled meanwhile.
   int RunModal(QDialog& dialog);
   // Lays the number field out across a client area of this size.
   bool OnSize(int width, int height);
   // A click on the tray icon (the mouse message).
   void OnTrayNotify(int mouseMessage);
-  // A bound key (or Back) pressed: runs the commands bound to `keyCode`.
-  virtual void OnHotKey(int identifier, int modifiers, int keyCode);
+  // "关于", modally over this window.
+  void ShowAbout();
 
   // Looks the field's text up and shows every match.
   bool LookupInput();
@@ -105,6 +102,7 @@ class MainWindow : public QWidget {
   TrayIcon& Tray() { return tray_; }
   bool HasCallLog() const { return hasCallLog_; }
   QMenu* Menu() const { return menu_; }
+  CommandRegistry& Commands() const { return commands_; }
   // The area the skin covers: the window without its soft-key bar.
   QRect ClientRect() const;
 
@@ -112,21 +110,18 @@ class MainWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OnInitDialog();
   void CreateMenuBar();
-  void OnInitMenuPopup();
   void OnPaint(QPainter& painter);
-  void ShowAbout();
-  void PostCommand(int command);
   // Repaints the result area and tells screen readers what it now says.
   void ResultChanged();
 
   const MainWindowParts parts_;
   bool hasCallLog_ = false;
   Settings& settings_;
+  CommandRegistry& commands_;
   QWidget* menuBar_ = nullptr;
   QMenu* menu_ = nullptr;
   TrayIcon& tray_;
@@ -135,7 +130,6 @@ class MainWindow : public QWidget {
   locdb::LocationDatabase& locationDb_;
   // The window's own skin: it paints this window and lives with it.
   std::unique_ptr<Skin> mainSkin_;
-  std::map<int, CommandHandler> commands_;
   QFont font_;
   QString label_;
   // The field's own answers, built up keystroke by keystroke; lookups for

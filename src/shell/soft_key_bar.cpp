@@ -1,5 +1,6 @@
 #include "shell/soft_key_bar.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QInputDevice>
 #include <QMenu>
@@ -13,6 +14,7 @@ namespace zelkova {
 namespace {
 
 QPushButton* Key(QWidget* bar, const char* name, SoftKey key, Qt::Key shortcut, bool touch) {
+  if (key.text.isEmpty() && key.action) key.text = key.action->text();
   auto* button = new QPushButton(key.text, bar);
   button->setObjectName(QLatin1String(name));
   button->setShortcut(shortcut);
@@ -24,6 +26,10 @@ QPushButton* Key(QWidget* bar, const char* name, SoftKey key, Qt::Key shortcut, 
     if (touch) SizeMenuForTouch(key.menu);
     key.menu->setParent(button, key.menu->windowFlags());
     button->setMenu(key.menu);
+  } else if (QAction* action = key.action) {
+    button->setEnabled(action->isEnabled());
+    QObject::connect(action, &QAction::enabledChanged, button, &QWidget::setEnabled);
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
   } else if (key.pressed) {
     QObject::connect(button, &QPushButton::clicked, bar,
                      [pressed = std::move(key.pressed)] { pressed(); });
@@ -71,7 +77,7 @@ QWidget* CreateSoftKeyBar(QWidget* parent, SoftKey left, SoftKey right) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(Key(bar, "softKeyLeft", std::move(left), Qt::Key_F1, touch), 1);
-  if (!right.text.isEmpty()) {
+  if (!right.text.isEmpty() || right.action) {
     layout->addWidget(Key(bar, "softKeyRight", std::move(right), Qt::Key_F2, touch), 1);
   }
   return bar;

@@ -7,24 +7,27 @@
 #include <QString>
 #include <functional>
 
+class QAction;
 class QMenu;
 class QWidget;
 
 namespace zelkova {
 
-// A key either runs `pressed` or, given a menu, opens it (the key takes the
-// menu over).
+// A key runs `pressed`, or, given a menu, opens it (the key takes the menu
+// over), or, given a command's action, triggers it: then the key is enabled
+// only while the action is, and without a text of its own shows the action's.
 struct SoftKey {
-  QString text;
-  std::function<void()> pressed;
+  QString text = {};
+  std::function<void()> pressed = {};
   QMenu* menu = nullptr;
+  QAction* action = nullptr;
 };
 
 // The least height of a key on a touch screen, in logical pixels: a fingertip.
 inline constexpr int kTouchKeyHeight = 44;
 
 // A bar named "softKeyBar" of two buttons named "softKeyLeft" and
-// "softKeyRight" (a right key without text is left out). The caller lays the
+// "softKeyRight" (a right key with neither text nor action is left out). The caller lays the
 // bar out.
 QWidget* CreateSoftKeyBar(QWidget* parent, SoftKey left, SoftKey right = {});
 

@@ -28,6 +28,7 @@
 #include "platform/fake/fake_notification_area.h"
 #include "platform/fake/fake_settings_store.h"
 #include "resources/command_ids.h"
+#include "shell/command_registry.h"
 #include "shell/main_window.h"
 #include "shell/number_edit.h"
 #include "shell/settings.h"
@@ -75,6 +76,7 @@ class DialogCommandsTest : public ::testing::Test {
     popup = std::make_unique<CallerPopup>(kOsVersion);
     window = std::make_unique<MainWindow>(MainWindowParts{
         .settings = *settings,
+        .commands = commands,
         .database = *database,
         .popup = *popup,
         .tray = *trayIcon,
@@ -83,6 +85,7 @@ class DialogCommandsTest : public ::testing::Test {
         .callHistoryExists = [] { return false; },
     });
     AddDialogCommands({
+        .commands = commands,
         .window = *window,
         .settings = *settings,
         .database = *database,
@@ -105,6 +108,7 @@ class DialogCommandsTest : public ::testing::Test {
   platform::FakeSettingsStore store;
   platform::FakeNotificationArea tray;
   platform::FakeAutostart autostart;
+  CommandRegistry commands;
   std::unique_ptr<Settings> settings;
   std::unique_ptr<locdb::LocationDatabase> database;
   std::unique_ptr<TrayIcon> trayIcon;

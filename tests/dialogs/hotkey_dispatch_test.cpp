@@ -3,6 +3,9 @@
 // it, and each handled press running every bound command once.
 #include "dialogs/hotkey_dispatch.h"
 
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -13,6 +16,7 @@
 #include "platform/fake/fake_settings_store.h"
 #include "platform/fake/fake_system_hotkeys.h"
 #include "resources/command_ids.h"
+#include "shell/command_registry.h"
 #include "shell/settings.h"
 
 namespace zelkova::testing {
@@ -33,8 +37,13 @@ class DispatchTest : public ::testing::Test {
   }
   void Make(std::vector<HotkeyBinding> bindings) {
     settings.Hotkeys = std::move(bindings);
-    dispatch = std::make_unique<HotkeyDispatch>(hotkeys, settings, mainWindow,
-                                                [this](int command) { ran.push_back(command); });
+    for (int command : {kCmdToggleWindow, kCmdOptions}) {
+      commands.Add(command, [this, command] {
+        ran.push_back(command);
+        return true;
+      });
+    }
+    dispatch = std::make_unique<HotkeyDispatch>(hotkeys, settings, mainWindow, commands);
   }
   static void Activate(QWidget& window) {
     window.activateWindow();
@@ -51,6 +60,7 @@ class DispatchTest : public ::testing::Test {
   platform::FakeAutostart autostart;
   Settings settings{store, autostart, QStringLiteral("/opt/zelkova-test/")};
   platform::FakeSystemHotkeys hotkeys;
+  CommandRegistry commands;
   std::unique_ptr<HotkeyDispatch> dispatch;
   std::vector<int> ran;
 };
@@ -223,6 +233,33 @@ TEST_F(DispatchTest, APressOfAnUnboundKeyPostsNothing) {
   Activate(mainWindow);
   Make({kVolumeUp});
   dispatch->OnHotKey(118, 0, 118);
+  Settle();
+  EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(DispatchTest, BackInTheMainWindowRunsItsBindingsLikeAGrabbedKey) {
+  QLineEdit field(&mainWindow);
+  field.show();
+  Activate(mainWindow);
+  Make({{kBackKeyCode, kCmdOptions}, kVolumeUp, {kBackKeyCode, kCmdToggleWindow}});
+  field.setFocus();
+  QTest::keyClick(&field, Qt::Key_Escape);
+  // Posted like the others: nothing has run from inside the key's handling.
+  EXPECT_TRUE(ran.empty());
+  Settle();
+  EXPECT_EQ(ran, (std::vector<int>{kCmdOptions, kCmdToggleWindow}));
+  EXPECT_TRUE(mainWindow.isVisible());
+}
+
+TEST_F(DispatchTest, BackDoesNothingWhileADialogOfOursIsOpen) {
+  Activate(mainWindow);
+  Make({{kBackKeyCode, kCmdToggleWindow}});
+  QDialog dialog(&mainWindow);
+  dialog.setModal(true);
+  dialog.show();
+  // The key as the window would have it, were the dialog not in the way.
+  QKeyEvent back(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(&mainWindow, &back);
   Settle();
   EXPECT_TRUE(ran.empty());
 }

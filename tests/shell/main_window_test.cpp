@@ -292,8 +292,8 @@ TEST_P(CallLogItemTest, GreyedWithoutHistory) {
   callHistory = GetParam().historyExists;
   Make();
   emit window->Menu()->aboutToShow();
-  QAction* callLog = window->Menu()->findChild<QAction*>(QStringLiteral("command40185"));
-  ASSERT_TRUE(callLog);
+  QAction* callLog = commands->Action(kCmdCallLog);
+  ASSERT_TRUE(window->Menu()->actions().contains(callLog));
   EXPECT_EQ(callLog->isEnabled(), GetParam().historyExists);
 }
 
@@ -359,11 +359,12 @@ TEST_F(WindowTest, OkHidesAndKeepsRunning) {
   EXPECT_TRUE(tray.shown);
 }
 
-TEST_F(WindowTest, LaterCommandsAndUnknownOnesDoNothing) {
+TEST_F(WindowTest, CommandsWithoutHandlerAndUnknownOnesDoNothing) {
   Make();
   Type(edit(), "0755");
+  // The dialogs' commands are the program's; alone, the window has none.
   for (int command : {kCmdOptions, kCmdHotkeys, kCmdSkins, kCmdCallLog, kCmdAddData}) {
-    EXPECT_TRUE(window->OnCommand(command)) << command;
+    EXPECT_FALSE(window->OnCommand(command)) << command;
   }
   EXPECT_FALSE(window->OnCommand(12345));
   EXPECT_TRUE(window->isVisible());
@@ -427,15 +428,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TapRow{"other_button", platform::TrayMouse::Other, false, false},
                       TapRow{"modal_dialog_open", platform::TrayMouse::ButtonDown, true, false}),
     RowName());
-
-TEST_F(WindowTest, BackRunsTheCommandBoundToIt) {
-  Make();
-  settings->Hotkeys = {{27, quint16(kCmdToggleWindow)}};
-  window->show();
-  QTest::keyClick(edit(), Qt::Key_Escape);
-  QApplication::processEvents();
-  EXPECT_FALSE(window->isVisible());
-}
 
 TEST_F(WindowTest, BackWithoutBindingDoesNothing) {
   Make();

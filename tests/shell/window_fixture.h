@@ -12,10 +12,12 @@
 #include "platform/fake/fake_autostart.h"
 #include "platform/fake/fake_notification_area.h"
 #include "platform/fake/fake_settings_store.h"
+#include "shell/command_registry.h"
 #include "shell/main_window.h"
 #include "shell/number_edit.h"
 #include "shell/settings.h"
 #include "shell/tray_icon.h"
+#include "shell/window_commands.h"
 #include "skin/caller_popup.h"
 #include "stored_settings.h"
 #include "table_rows.h"
@@ -28,8 +30,10 @@ extern QString gAppDirectory;
 class WindowTest : public ::testing::Test {
  protected:
   // Builds the window over its parts, each on a fake or in the private
-  // application directory; with `create`, sets it up as the program does.
+  // application directory, with its own commands (the dialogs' are the
+  // program's); with `create`, sets it up as the program does.
   void Make(bool create = true) {
+    commands = std::make_unique<CommandRegistry>();
     settings = std::make_unique<Settings>(store, autostart, gAppDirectory);
     settings->Load();
     database = std::make_unique<locdb::LocationDatabase>(gAppDirectory.toStdString());
@@ -37,6 +41,7 @@ class WindowTest : public ::testing::Test {
     popup = std::make_unique<CallerPopup>(kOsMajorVersion);
     window = std::make_unique<MainWindow>(MainWindowParts{
         .settings = *settings,
+        .commands = *commands,
         .database = *database,
         .popup = *popup,
         .tray = *trayIcon,
@@ -44,6 +49,7 @@ class WindowTest : public ::testing::Test {
         .osMajorVersion = kOsMajorVersion,
         .callHistoryExists = [this] { return callHistory; },
     });
+    AddWindowCommands(*commands, *window);
     if (create) {
       window->Create();
       QApplication::processEvents();
@@ -63,6 +69,7 @@ class WindowTest : public ::testing::Test {
   platform::FakeAutostart autostart;
   bool callHistory = false;
   // Declared in the order they must be built; the window goes first.
+  std::unique_ptr<CommandRegistry> commands;
   std::unique_ptr<Settings> settings;
   std::unique_ptr<locdb::LocationDatabase> database;
   std::unique_ptr<TrayIcon> trayIcon;
