@@ -2,6 +2,7 @@
 // touch screen against other pointing devices.
 #include "shell/soft_key_bar.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QPointingDevice>
 #include <QPushButton>
@@ -53,6 +54,32 @@ TEST(SoftKeyBarTest, AMenuKeyOwnsItsMenuAndAKeyWithoutTextIsLeftOut) {
   QWidget* single = CreateSoftKeyBar(&window, {QStringLiteral("确定"), [] {}});
   EXPECT_TRUE(Key(single, "softKeyLeft"));
   EXPECT_FALSE(Key(single, "softKeyRight"));
+}
+
+TEST(SoftKeyBarTest, AKeyGivenAnActionTriggersItAndIsEnabledOnlyWhileItIs) {
+  QWidget window;
+  QAction action(QStringLiteral("清除"));
+  int triggered = 0;
+  QObject::connect(&action, &QAction::triggered, [&] { ++triggered; });
+  QWidget* bar = CreateSoftKeyBar(&window, {.action = &action});
+  QPushButton* key = Key(bar, "softKeyLeft");
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->text(), QStringLiteral("清除"));
+  key->click();
+  EXPECT_EQ(triggered, 1);
+
+  action.setEnabled(false);
+  EXPECT_FALSE(key->isEnabled());
+  key->click();
+  EXPECT_EQ(triggered, 1);
+  action.setEnabled(true);
+  EXPECT_TRUE(key->isEnabled());
+
+  // A key built for a disabled action starts greyed.
+  action.setEnabled(false);
+  QWidget* later = CreateSoftKeyBar(&window, {QStringLiteral("确定"), [] {}}, {.action = &action});
+  EXPECT_FALSE(Key(later, "softKeyRight")->isEnabled());
+  EXPECT_EQ(Key(later, "softKeyRight")->text(), QStringLiteral("清除"));
 }
 
 TEST(SoftKeyBarTest, EnterStillPressesTheAboutDialogsOnlyKey) {
