@@ -135,8 +135,9 @@ void MainWindow::CreateMenuBar() {
       menu_->addAction(commands_.Action(command));
     }
   }
-  menuBar_ = CreateSoftKeyBar(this, {.action = commands_.Action(kCmdClear)},
-                              {LoadResString(kStrMenu), {}, menu_});
+  menuBar_ = CreateSoftKeyBar(
+      this, {.text = LoadResString(kStrClear), .action = commands_.Action(kCmdClear)},
+      {LoadResString(kStrMenu), {}, menu_});
 }
 
 void MainWindow::Show(bool show) {

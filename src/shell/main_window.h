@@ -102,7 +102,6 @@ class MainWindow : public QWidget {
   TrayIcon& Tray() { return tray_; }
   bool HasCallLog() const { return hasCallLog_; }
   QMenu* Menu() const { return menu_; }
-  CommandRegistry& Commands() const { return commands_; }
   // The area the skin covers: the window without its soft-key bar.
   QRect ClientRect() const;
 
