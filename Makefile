@@ -70,8 +70,8 @@ test-asan: deps-test
 	  ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT) $(ASAN_CTEST_ARGS)
 
 # A short libFuzzer run over each reader: the database loader and lookup, the
-# settings file, the skin .cfg files.
-FUZZ_TARGETS = locdb_fuzz settings_file_fuzz cfg_reader_fuzz plain_call_number_fuzz
+# settings file, the skin .cfg files, the caller's number, the call log's rows.
+FUZZ_TARGETS = locdb_fuzz settings_file_fuzz cfg_reader_fuzz plain_call_number_fuzz call_log_rows_fuzz
 fuzz: deps-test
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELKOVA_FUZZ=ON -DZELKOVA_GUI=OFF -DZELKOVA_BENCH=OFF -DBUILD_TESTING=OFF -DZELKOVA_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZ_TARGETS)

@@ -43,7 +43,13 @@ int ColourTag(int direction) {
 }
 
 std::u16string FormatDuration(std::int64_t startUtc, std::int64_t endUtc) {
-  const std::int64_t seconds = endUtc > startUtc ? (endUtc - startUtc) / kMicrosPerSecond : 0;
+  // Unsigned: the difference of two far-apart times does not fit a signed
+  // 64-bit count.
+  const std::int64_t seconds =
+      endUtc > startUtc ? static_cast<std::int64_t>((static_cast<std::uint64_t>(endUtc) -
+                                                     static_cast<std::uint64_t>(startUtc)) /
+                                                    kMicrosPerSecond)
+                        : 0;
   const long long hours = seconds / 3600;
   const int minutes = static_cast<int>(seconds / 60 % 60);
   const int secs = static_cast<int>(seconds % 60);
@@ -68,8 +74,10 @@ CallTime LocalCallTime(std::int64_t utc) {
   t.hour = local.tm_hour;
   t.minute = local.tm_min;
   t.second = local.tm_sec;
+  // From the remainder: the whole seconds in microseconds overflow at the
+  // ends of the range.
   t.millisecond =
-      static_cast<int>((utc - FloorDiv(utc, kMicrosPerSecond) * kMicrosPerSecond) / 1000);
+      static_cast<int>((utc % kMicrosPerSecond + kMicrosPerSecond) % kMicrosPerSecond / 1000);
   return t;
 }
 

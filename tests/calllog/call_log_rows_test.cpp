@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "../locdb/fixture.h"
 #include "history_entries.h"
@@ -87,6 +88,16 @@ TEST_F(LocalTimeTest, BeforeNineteenSeventy) {
   EXPECT_EQ(S(FormatEndTime(t)), "01-01 07:59");
   EXPECT_EQ(t.second, 59);
   EXPECT_EQ(t.millisecond, 500);
+}
+
+// Times no history writes, but the formatting takes any: no overflow.
+TEST_F(LocalTimeTest, TheEndsOfTheRange) {
+  constexpr std::int64_t kFirst = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(S(FormatDuration(kFirst, kLast)), "5124095576:01:49");
+  EXPECT_EQ(S(FormatDuration(kLast, kFirst)), "00:00");
+  EXPECT_EQ(LocalCallTime(kFirst).millisecond, 224);
+  EXPECT_EQ(LocalCallTime(kLast).millisecond, 775);
 }
 
 // ---- Reading passes ----
