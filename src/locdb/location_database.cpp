@@ -50,6 +50,17 @@ void LocationDatabase::Reset() {
 }
 
 bool LocationDatabase::LoadFile(const std::string& path, FileKind kind, LoadFailure* failure) {
+  const bool secondScrambled = kind == FileKind::Scrambled && databaseFile_;
+  return Load(secondScrambled ? std::nullopt : ReadOnlyFile::Open(path), path, kind, failure);
+}
+
+bool LocationDatabase::LoadFile(ReadOnlyFile file, const std::string& path, FileKind kind,
+                                LoadFailure* failure) {
+  return Load(std::move(file), path, kind, failure);
+}
+
+bool LocationDatabase::Load(std::optional<ReadOnlyFile> file, const std::string& path,
+                            FileKind kind, LoadFailure* failure) {
   LoadFailure local;
   LoadFailure& why = failure ? *failure : local;
   why = LoadFailure{LoadFailure::Reason::None, path, 0};
@@ -59,7 +70,6 @@ bool LocationDatabase::LoadFile(const std::string& path, FileKind kind, LoadFail
     why.reason = LoadFailure::Reason::SecondScrambled;
     return false;
   }
-  std::optional<ReadOnlyFile> file = ReadOnlyFile::Open(path);
   if (!file) {
     why.reason = LoadFailure::Reason::CannotOpen;
     return false;

@@ -124,6 +124,9 @@ class LocationDatabase {
   // cannot be taken) is a failed load: false, and the database answers
   // nothing until the next successful load. `failure` says why.
   bool LoadFile(const std::string& path, FileKind kind, LoadFailure* failure = nullptr);
+  // The same for a file opened already; `path` names it in `failure`.
+  bool LoadFile(ReadOnlyFile file, const std::string& path, FileKind kind,
+                LoadFailure* failure = nullptr);
   // Turns one line into a name or an entry; false when the line cannot be
   // taken (a prefix longer than MaxPrefixUnits) and nothing was added.
   bool ParseLine(std::u16string_view line, Section section, FileKind kind, std::int64_t lineOffset);
@@ -180,6 +183,10 @@ class LocationDatabase {
                     std::optional<std::uint64_t> keyValue, std::u16string& answer) const;
   void Place(std::size_t entryIndex);
   std::shared_ptr<const ReadOnlyFile> OpenRecordFile(std::u16string_view name);
+  // `file` is none when it could not be opened, or was not for a second
+  // scrambled file.
+  bool Load(std::optional<ReadOnlyFile> file, const std::string& path, FileKind kind,
+            LoadFailure* failure);
   // Both return false, with `failure` filled in, when the load failed part-way.
   bool LoadPlain(ReadOnlyFile& file, LoadFailure& failure);
   bool LoadScrambled(const ReadOnlyFile& file, LoadFailure& failure);

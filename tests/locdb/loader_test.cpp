@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "fixture.h"
 #include "locdb/scramble.h"
@@ -279,6 +284,61 @@ INSTANTIATE_TEST_SUITE_P(
                    LoadFailure::Reason::PrefixTooLong,
                    4}),
     ::zelkova::testing::RowName());
+
+// A file cut short in place while it is read (a copy over it), as the
+// reader's mapping meets it: the pages past the new end give a read error
+// after the lines before them were read and taken.
+struct ReadErrorRow {
+  const char* name;
+  bool scrambled;
+};
+
+class ReadErrorPartWay : public ::testing::TestWithParam<ReadErrorRow> {};
+
+TEST_P(ReadErrorPartWay, IsAFailedLoadNamingTheFileAndTheLine) {
+  constexpr std::int64_t kCut = 512 * 1024;
+  TempDir dir;
+  LocationDatabase db(dir.path());
+  db.Reset();
+  std::vector<std::u16string> lines = {u";t", u"[content]", u"0755:12:深圳"};
+  // Two bytes for the byte-order mark, then two a unit, line feeds included.
+  std::int64_t bytes = 2;
+  for (const std::u16string& line : lines) bytes += 2 * static_cast<std::int64_t>(line.size() + 1);
+  std::int64_t lineAtCut = 0;
+  for (int i = 0; bytes < 2 * kCut; ++i) {
+    const std::string digits = std::to_string(1300000 + i);
+    lines.push_back(std::u16string(digits.begin(), digits.end()) + u":11:号码段" +
+                    std::u16string(24, u'填'));
+    bytes += 2 * static_cast<std::int64_t>(lines.back().size() + 1);
+    if (!lineAtCut && bytes > kCut) lineAtCut = static_cast<std::int64_t>(lines.size());
+  }
+  std::u16string text;
+  for (const std::u16string& line : lines) text += line + u"\n";
+  const std::string path = GetParam().scrambled ? dir.Write("86.dat", EncodeDatabase(lines, true))
+                                                : dir.Write("user.dat", PlainFile(text));
+  ASSERT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(path)), bytes);
+
+  std::optional<ReadOnlyFile> file = ReadOnlyFile::Open(path);
+  ASSERT_TRUE(file);
+  ASSERT_EQ(::truncate(path.c_str(), kCut), 0);
+  LoadFailure failure;
+  EXPECT_FALSE(db.LoadFile(std::move(*file), path,
+                           GetParam().scrambled ? FileKind::Scrambled : FileKind::Plain, &failure));
+  EXPECT_FALSE(db.loaded());
+  EXPECT_EQ(failure.reason, LoadFailure::Reason::ReadError);
+  EXPECT_EQ(failure.path, path);
+  // Lines were read before the fault, and it came no later than the cut.
+  EXPECT_GT(failure.line, 3);
+  EXPECT_LE(failure.line, lineAtCut);
+  // What was read before the fault answers nothing.
+  EXPECT_EQ(db.LookupFirst(u"075512345678"), u"");
+  EXPECT_EQ(db.LookupFirst(u"13000001234"), u"");
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadFile, ReadErrorPartWay,
+                         ::testing::Values(ReadErrorRow{"UserFile", false},
+                                           ReadErrorRow{"Database", true}),
+                         ::zelkova::testing::RowName());
 
 TEST(ReloadDatabase, TellsWhyTheDatabaseOrTheUserFileFailed) {
   TempDir dir;
