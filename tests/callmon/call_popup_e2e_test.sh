@@ -23,10 +23,24 @@ artefacts=$6
 . "$(dirname "$0")/../lib/x_session.sh"
 on_fail() {
   cp "$tmp"/shot-*.png "$tmp"/ref-*.png "$artefacts/" 2>/dev/null || true
+  echo "--- Zelkova's visible windows:"
+  local id
+  for id in $(timeout 5 xdotool search --onlyvisible --class zelkova 2>/dev/null || true); do
+    echo "$id $(timeout 5 xdotool getwindowgeometry "$id" 2>&1 | tr '\n' ' ')"
+  done
   echo "--- pretend ModemManager:"
   cat "$tmp/mm.out" || true
   echo "--- Zelkova:"
   cat "$tmp/zelkova.log" || true
+}
+# What the program does takes a moment, but a loaded machine may take far
+# longer: waits are generous, yet bounded (30 s), and so are the X clients.
+wait_long() {
+  local deadline=$((SECONDS + 30))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
 }
 # True when at least `count` lines of the pretend ModemManager's log match.
 lines_at_least() { [ "$(grep -c "$1" "$tmp/mm.out" || true)" -ge "$2" ]; }
@@ -67,7 +81,7 @@ start_mm() {
   mm_pid=$!
   track "$mm_pid"
   exec 4>"$tmp/mm$mm_runs.in"
-  wait_for lines_at_least '^ready' "$mm_runs" ||
+  wait_long lines_at_least '^ready' "$mm_runs" ||
     fail "the pretend ModemManager did not start"
 }
 start_mm
@@ -76,7 +90,7 @@ mm() {
   local before
   before=$(answers)
   echo "$*" >&4
-  wait_for lines_at_least '^ok\|^error' $((before + 1)) || fail "no answer to '$*'"
+  wait_long lines_at_least '^ok\|^error' $((before + 1)) || fail "no answer to '$*'"
   grep '^ok\|^error' "$tmp/mm.out" | tail -n1 | grep -q '^ok' || fail "'$*' was refused"
 }
 
@@ -90,16 +104,22 @@ hang_up() {
   gone=$(grep -c 'call [0-9]* gone' "$tmp/zelkova.log" || true)
   mm state "$1" TERMINATED
   mm delete "$1"
-  wait_for calls_gone $((gone + 1)) || fail "Zelkova did not see $1 go"
+  wait_long calls_gone $((gone + 1)) || fail "Zelkova did not see $1 go"
 }
 
-# The popup is the program's visible 240x40 window (the Ribbon skin's size).
+# The popup is the program's visible 240x40 window (the Ribbon skin's size);
+# while there is none, false (a search that finds nothing is no error).
 popup() {
-  local id
-  for id in $(xdotool search --onlyvisible --class zelkova 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$id")"
+  local id ids geometry WINDOW X Y WIDTH HEIGHT SCREEN
+  ids=$(timeout 5 xdotool search --onlyvisible --class zelkova 2>/dev/null || true)
+  for id in $ids; do
+    # (It may be gone already.)
+    geometry=$(timeout 5 xdotool getwindowgeometry --shell "$id" 2>/dev/null || true)
+    [ -n "$geometry" ] || continue
+    eval "$geometry"
     if [ "$WIDTH" = 240 ] && [ "$HEIGHT" = 40 ]; then
-      xwininfo -id "$id" | grep -q 'Map State: IsViewable' && { echo "$id"; return 0; }
+      timeout 5 xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' &&
+        { echo "$id"; return 0; }
     fi
   done
   return 1
@@ -109,14 +129,22 @@ no_popup() { ! popup; }
 # number and place rectangles match a reference drawing.
 shows() {
   local id=$1 number=$2 place=$3 tag=$4
+  # Without a window, import would wait for a click on one.
+  [ -n "$id" ] || return 1
   [ -s "$tmp/ref-$tag.png" ] || "$snapshot" "$skin" "$number" "$place" "$tmp/ref-$tag.png"
-  import -window "$id" "$tmp/shot-$tag.png" 2>/dev/null || return 1
+  timeout 20 import -window "$id" "$tmp/shot-$tag.png" 2>/dev/null || return 1
   # (ImageMagick's policy refuses /dev/fd, so the crops go through files.)
   for rect in 98x16+12+4 224x17+12+21; do
     convert "$tmp/shot-$tag.png" -crop "$rect" +repage "$tmp/a.png"
     convert "$tmp/ref-$tag.png" -crop "$rect" +repage "$tmp/b.png"
     images_same "$tmp/a.png" "$tmp/b.png" || return 1
   done
+}
+# The popup, found afresh at each try, shows `number` and `place`.
+popup_shows() {
+  local id
+  id=$(popup) || return 1
+  shows "$id" "$@"
 }
 
 number=13912345678
@@ -126,28 +154,27 @@ echo "expecting $number -> $place"
 
 QT_LOGGING_RULES='zelkova.*=true' "$zelkova" >"$tmp/zelkova.log" 2>&1 &
 app_pid=$!
-wait_for grep -q 'GetManagedObjects' "$tmp/mm.out" || fail "Zelkova never asked for modems"
+wait_long grep -q 'GetManagedObjects' "$tmp/mm.out" || fail "Zelkova never asked for modems"
 
 # 1. A modem appears after the start; a call rings with its number.
 mm modem
 mm call . in RINGING_IN "$number"
-wait_for popup || fail "no popup mapped for a ringing call"
-id=$(popup)
-wait_for shows "$id" "$number" "$place" ringing || fail "the popup does not show $number / $place"
+wait_long popup || fail "no popup mapped for a ringing call"
+wait_long popup_shows "$number" "$place" ringing || fail "the popup does not show $number / $place"
 cp "$tmp/shot-ringing.png" "$artefacts/e2e-call-popup.png"
 echo "screenshot: $artefacts/e2e-call-popup.png"
 mm state . ACTIVE
-wait_for no_popup || fail "answering did not unmap the popup"
+wait_long no_popup || fail "answering did not unmap the popup"
 mm state . TERMINATED
 mm delete .
 
 # 2. The network tells the number only after the call rings.
 mm call . in RINGING_IN
-wait_for popup || fail "no popup for a ringing call without a number yet"
+wait_long popup || fail "no popup for a ringing call without a number yet"
 mm number . "$number"
-wait_for shows "$(popup)" "$number" "$place" late || fail "the late number did not fill the popup in"
+wait_long popup_shows "$number" "$place" late || fail "the late number did not fill the popup in"
 mm state . TERMINATED
-wait_for no_popup || fail "the end of an unanswered call did not unmap the popup"
+wait_long no_popup || fail "the end of an unanswered call did not unmap the popup"
 mm delete .
 
 # A caller from abroad: zelkova-lookup names the country, the popup puts
@@ -156,12 +183,12 @@ abroad_number=+442079460000
 abroad_place=$("$lookup" --appdir "$ZELKOVA_HOME" "$abroad_number")
 [ "$abroad_place" = 英国 ] || fail "zelkova-lookup answers $abroad_number with '$abroad_place'"
 mm call . in RINGING_IN "$abroad_number"
-wait_for popup || fail "no popup for a call from abroad"
-wait_for shows "$(popup)" "$abroad_number" "境外来电 $abroad_place" abroad ||
+wait_long popup || fail "no popup for a call from abroad"
+wait_long popup_shows "$abroad_number" "境外来电 $abroad_place" abroad ||
   fail "the popup does not show $abroad_number / 境外来电 $abroad_place"
 cp "$tmp/shot-abroad.png" "$artefacts/e2e-call-popup-abroad.png"
 mm state . TERMINATED
-wait_for no_popup || fail "the end of the call from abroad did not unmap the popup"
+wait_long no_popup || fail "the end of the call from abroad did not unmap the popup"
 mm delete .
 
 # 3. An outgoing call: its place goes to the active window's title, and
@@ -179,47 +206,47 @@ mm delete .
 
 # 4. ModemManager goes away during a call, and comes back.
 mm call . in RINGING_IN "$number"
-wait_for popup || fail "no popup before ModemManager stopped"
+wait_long popup || fail "no popup before ModemManager stopped"
 mm stop
-wait_for no_popup || fail "the popup stayed after ModemManager went away"
+wait_long no_popup || fail "the popup stayed after ModemManager went away"
 mm start
 mm modem
 mm call . in RINGING_IN "$number"
-wait_for popup || fail "the returning ModemManager's call showed no popup"
+wait_long popup || fail "the returning ModemManager's call showed no popup"
 mm state . TERMINATED
-wait_for no_popup || fail "the popup stayed after the end of the call"
+wait_long no_popup || fail "the popup stayed after the end of the call"
 
 # 5. ModemManager dies during a call; a new one (another owner of the bus
 # name) comes up later.
 mm call . in RINGING_IN "$number"
-wait_for popup || fail "no popup before ModemManager died"
+wait_long popup || fail "no popup before ModemManager died"
 kill -KILL "$mm_pid"
-wait_for no_popup || fail "the popup stayed after ModemManager died"
+wait_long no_popup || fail "the popup stayed after ModemManager died"
 discoveries=$(grep -c 'GetManagedObjects' "$tmp/mm.out")
 start_mm
-wait_for lines_at_least 'GetManagedObjects' $((discoveries + 1)) ||
+wait_long lines_at_least 'GetManagedObjects' $((discoveries + 1)) ||
   fail "Zelkova did not look for modems at the new ModemManager"
 mm modem
 mm ring "$number"
-wait_for popup || fail "the new ModemManager's call showed no popup"
+wait_long popup || fail "the new ModemManager's call showed no popup"
 mm state . TERMINATED
-wait_for no_popup || fail "the popup stayed after the last call"
+wait_long no_popup || fail "the popup stayed after the last call"
 
 # 6. A call waits while another is answered; the answered one ends.
 mm call . in RINGING_IN "$number"
 active=$(made)
-wait_for popup || fail "no popup for the first call"
+wait_long popup || fail "no popup for the first call"
 mm state "$active" ACTIVE
-wait_for no_popup || fail "answering did not unmap the popup"
+wait_long no_popup || fail "answering did not unmap the popup"
 mm call . in WAITING "$operator_number"
 waiting=$(made)
-wait_for shows "$(popup)" "$operator_number" "$operator_place" waiting ||
+wait_long popup_shows "$operator_number" "$operator_place" waiting ||
   fail "the waiting call's popup does not show $operator_number / $operator_place"
 hang_up "$active"
-shows "$(popup)" "$operator_number" "$operator_place" waiting ||
+popup_shows "$operator_number" "$operator_place" waiting ||
   fail "the end of the active call took the waiting caller's popup"
 hang_up "$waiting"
-wait_for no_popup || fail "the popup stayed after the waiting call ended"
+wait_long no_popup || fail "the popup stayed after the waiting call ended"
 
 # 7. Two modems, each ringing; the newer caller gives up.
 mm modem
@@ -228,16 +255,16 @@ mm modem
 modem_b=$(made)
 mm call "$modem_a" in RINGING_IN "$number"
 first=$(made)
-wait_for shows "$(popup)" "$number" "$place" ringing || fail "no popup for the first modem's call"
+wait_long popup_shows "$number" "$place" ringing || fail "no popup for the first modem's call"
 mm call "$modem_b" in RINGING_IN "$operator_number"
 second=$(made)
-wait_for shows "$(popup)" "$operator_number" "$operator_place" waiting ||
+wait_long popup_shows "$operator_number" "$operator_place" waiting ||
   fail "the newer ringing call is not the one shown"
 hang_up "$second"
-wait_for shows "$(popup)" "$number" "$place" ringing ||
+wait_long popup_shows "$number" "$place" ringing ||
   fail "the first caller's popup did not come back when the second gave up"
 hang_up "$first"
-wait_for no_popup || fail "the popup stayed after both calls ended"
+wait_long no_popup || fail "the popup stayed after both calls ended"
 
 # What a user asking "why no popup?" gets to read.
 for said in 'modem found' 'call [0-9]* state RINGING_IN' "$number" 'popup shown for call' \
