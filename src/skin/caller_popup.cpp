@@ -87,6 +87,11 @@ void CallerPopup::Close() {
   DestroyWindow();
 }
 
-void CallerPopup::OnKeyDown() { HideCall(); }
+void CallerPopup::OnKeyDown() {
+  if ((window_ && window_->isVisible()) || (overlay_ && overlay_->Shown())) {
+    qCInfo(lcCallMonitor) << "popup hidden because the user dismissed it (a key, click or tap)";
+  }
+  HideCall();
+}
 
 }  // namespace zelkova

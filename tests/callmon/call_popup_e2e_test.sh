@@ -8,7 +8,8 @@
 # stopping or dying ends the call, and its return is followed. Calls that
 # overlap keep their own popups: a waiting caller's stays when the active
 # call ends; of two ringing calls on two modems the newest is shown and the
-# other comes back when it gives up. The log categories tell what happened.
+# other comes back when it gives up. A key on the popup hides it. The log
+# categories tell what happened.
 # The program only ever watches.
 # Usage: call_popup_e2e_test.sh <zelkova> <fake modem manager> <zelkova-lookup>
 #        <popup_snapshot> <build appdir> <artefact folder>
@@ -266,9 +267,21 @@ wait_long popup_shows "$number" "$place" ringing ||
 hang_up "$first"
 wait_long no_popup || fail "the popup stayed after both calls ended"
 
+# 8. The user hides a ringing caller's popup with a key; the call goes on
+# ringing until it ends.
+mm call . in RINGING_IN "$number"
+ringing=$(made)
+wait_long popup || fail "no popup for the call to dismiss"
+timeout 10 xdotool windowfocus --sync "$(popup)" || fail "the popup cannot take the keyboard"
+xdotool key Escape
+wait_long no_popup || fail "a key on the popup did not hide it"
+hang_up "$ringing"
+popup >/dev/null && fail "the popup came back when the dismissed call ended"
+
 # What a user asking "why no popup?" gets to read.
 for said in 'modem found' 'call [0-9]* state RINGING_IN' "$number" 'popup shown for call' \
-  'popup hidden for call [0-9]* because the call was answered'; do
+  'popup hidden for call [0-9]* because the call was answered' \
+  'popup hidden because the user dismissed it'; do
   grep -q "$said" "$tmp/zelkova.log" || fail "the log does not tell '$said'"
 done
 
