@@ -310,15 +310,31 @@ void CallLogWindow::Watch() {
       if (watcher_->files().size() > before) reread_->start();
     });
   }
+  QStringList files, folders;
   for (const std::string& each : paths) {
     const QString path = QFile::decodeName(QByteArray::fromStdString(each));
-    const QString directory = QFileInfo(path).absolutePath();
-    if (!watcher_->directories().contains(directory) && QFileInfo(directory).isDir()) {
-      watcher_->addPath(directory);
+    files << path << path + QStringLiteral("-wal");
+    // The phone app makes its folder when it first runs, maybe after the
+    // window opened: until then the nearest folder above it is watched.
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo(folder).isDir()) {
+      const QString parent = QFileInfo(folder).absolutePath();
+      if (parent == folder) break;
+      folder = parent;
     }
-    for (const QString& file : {path, path + QStringLiteral("-wal")}) {
-      if (!watcher_->files().contains(file) && QFileInfo(file).isFile()) watcher_->addPath(file);
+    if (!folders.contains(folder)) folders << folder;
+  }
+  // Folders first: a file made meanwhile is then either seen below or told.
+  for (const QString& watched : watcher_->directories()) {
+    if (!folders.contains(watched)) watcher_->removePath(watched);
+  }
+  for (const QString& folder : folders) {
+    if (!watcher_->directories().contains(folder) && QFileInfo(folder).isDir()) {
+      watcher_->addPath(folder);
     }
+  }
+  for (const QString& file : files) {
+    if (!watcher_->files().contains(file) && QFileInfo(file).isFile()) watcher_->addPath(file);
   }
 }
 

@@ -70,7 +70,8 @@ class CallLogWindow : public QDialog {
   void OnInitMenuPopup();
   void Close();
   void PostCommand(int command);
-  // Watches the history file (and its write-ahead log once it exists).
+  // Watches the history files (and their write-ahead logs once they exist),
+  // and their folders, or the nearest above one that does not exist yet.
   void Watch();
   void OnHistoryChanged();
   // Reads the history and makes its rows on the worker; a read asked for

@@ -20,6 +20,9 @@
 namespace zelkova::testing {
 namespace {
 
+// Table rows print as their names in failure output.
+using ::zelkova::testing::PrintTo;
+
 QAction* MenuAction(CallLogWindow& w, int command) {
   for (QAction* a : w.FilterMenu()->actions()) {
     if (a->data().toInt() == command) return a;
@@ -307,6 +310,60 @@ TEST_F(FollowTest, HistoryStartedAfterTheWindowOpened) {
                   "2024-05-01T04:00:30Z");
   ASSERT_TRUE(QTest::qWaitFor([&] { return Model().rowCount() == 4; }, 5'000));
 }
+
+// A phone app run for the first time after the window opened makes its
+// folder (and maybe the data folder above it) and its history there.
+struct FirstRunRow {
+  const char* name;
+  const char* file;  // below the data folder
+  bool dialer;
+  bool dataFolderExists;
+};
+
+class FirstRunTest : public CallLogWindowTest, public ::testing::WithParamInterface<FirstRunRow> {
+ protected:
+  locdb::testing::TempDir dir;
+};
+
+TEST_P(FirstRunTest, HistoryMadeInANewFolderIsFollowed) {
+  const std::string data = dir / "share";
+  if (GetParam().dataFolderExists) std::filesystem::create_directory(data);
+  std::vector<std::unique_ptr<platform::CallHistory>> parts;
+  parts.push_back(std::make_unique<platform::SqliteCallHistory>(data + "/calls/records.db"));
+  parts.push_back(std::make_unique<platform::DialerCallHistory>(std::vector<std::string>{
+      data + "/plasma-dialer/calls.sqlite", data + "/plasmaphonedialer/calls.sqlite"}));
+  platform::MergedCallHistory device(std::move(parts));
+  Open(&device);
+  ASSERT_EQ(Model().rowCount(), 0);
+
+  const std::string path = data + "/" + GetParam().file;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  HistoryWriter writer(path);
+  if (GetParam().dialer) {
+    writer.Exec(kDialerSchema);
+    HistoryWriter::DialerCall call;
+    call.number = "13800138000";
+    call.duration = 61;
+    call.startedAt = "2024-05-01T12:00:00.000";
+    writer.AddDialerCall(call);
+  } else {
+    writer.Create(Schema::Current, Journal::Wal);
+    writer.AddCall("13800138000", true, "2024-05-01T04:00:00Z", "2024-05-01T04:00:01Z",
+                   "2024-05-01T04:01:01Z");
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Model().rowCount() == 1; }, 5'000));
+  EXPECT_EQ(QString::fromStdU16String(Model().Row(0)->record.directionAndPlace),
+            QStringLiteral("已接 移动"));
+  EXPECT_EQ(Model().Row(0)->record.duration, u"01:01");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FirstRunTest,
+    ::testing::Values(FirstRunRow{"GnomeCalls", "calls/records.db", false, true},
+                      FirstRunRow{"Dialer", "plasma-dialer/calls.sqlite", true, true},
+                      FirstRunRow{"OlderDialer", "plasmaphonedialer/calls.sqlite", true, true},
+                      FirstRunRow{"NoDataFolderYet", "calls/records.db", false, false}),
+    ::zelkova::testing::RowName());
 
 TEST_F(FollowTest, DialerCallsMergeInAndAreFollowed) {
   const std::string dialerPath = dir / "calls.sqlite";
