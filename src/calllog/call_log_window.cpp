@@ -23,6 +23,7 @@
 #include "platform/log_categories.h"
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
+#include "shell/command_registry.h"
 #include "shell/full_screen.h"
 #include "shell/soft_key_bar.h"
 
@@ -69,6 +70,7 @@ CallLogWindow::CallLogWindow(const locdb::LocationDatabase& database,
       list_(new QListView(this)),
       model_(new CallLogModel(this)),
       delegate_(new CallLogDelegate(showNumber_, this)),
+      commands_(new CommandRegistry(this)),
       reader_(new QThreadPool(this)) {
   // One read at a time: a history reader is used by one thread at once.
   reader_->setMaxThreadCount(1);
@@ -90,6 +92,7 @@ CallLogWindow::CallLogWindow(const locdb::LocationDatabase& database,
   reread_->setSingleShot(true);
   reread_->setInterval(kRereadDelayMs);
   connect(reread_, &QTimer::timeout, this, &CallLogWindow::OnHistoryChanged);
+  AddCommands();
 }
 
 CallLogWindow::~CallLogWindow() {
@@ -126,6 +129,32 @@ void CallLogWindow::OnInitDialog() {
   list_->setFocus();
 }
 
+void CallLogWindow::AddCommands() {
+  for (const FilterCommand& f : kFilters) {
+    commands_->Add(f.command, [this, f] {
+      Reload(f.filter.direction, f.filter.all);
+      // The mark follows the choice even when the history could not be read.
+      Mark(f.command);
+      return true;
+    });
+  }
+  for (int command : {int(kCmdOk), int(kCmdCancel), int(kCmdCallLogClose)}) {
+    commands_->Add(command, [this] {
+      Close();
+      return true;
+    });
+  }
+  commands_->Add(kCmdDial, [this] {
+    Dial();
+    return true;
+  });
+  commands_->Add(kCmdShowNumber, [this] {
+    showNumber_ = !showNumber_;
+    list_->viewport()->update();
+    return true;
+  });
+}
+
 void CallLogWindow::CreateMenuBar() {
   filterMenu_ = new QMenu(this);
   filterMenu_->setObjectName(QStringLiteral("callLogMenu"));
@@ -136,19 +165,18 @@ void CallLogWindow::CreateMenuBar() {
       filterMenu_->addSeparator();
       continue;
     }
-    QAction* action = filterMenu_->addAction(MenuText(command).toString());
-    action->setData(command);
-    action->setObjectName(QStringLiteral("command%1").arg(command));
+    QAction* action = commands_->Action(command);
+    filterMenu_->addAction(action);
     if (command == kCmdShowNumber) action->setCheckable(true);
     if (command >= kCmdFilterAll && command <= kCmdFilterDialled) {
       action->setCheckable(true);
       filterGroup_->addAction(action);
     }
-    connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
   }
   connect(filterMenu_, &QMenu::aboutToShow, this, &CallLogWindow::OnInitMenuPopup);
   menuBar_ = CreateSoftKeyBar(
-      this, {LoadResString(kStrCallLogClose), [this] { OnCommand(kCmdCallLogClose); }},
+      this,
+      {.text = LoadResString(kStrCallLogClose), .action = commands_->Action(kCmdCallLogClose)},
       {LoadResString(kStrCallLogFilter), {}, filterMenu_});
 }
 
@@ -169,31 +197,7 @@ int CallLogWindow::MarkedFilter() const {
   return checked ? checked->data().toInt() : 0;
 }
 
-bool CallLogWindow::OnCommand(int command) {
-  for (const FilterCommand& f : kFilters) {
-    if (f.command != command) continue;
-    Reload(f.filter.direction, f.filter.all);
-    // The mark follows the choice even when the history could not be read.
-    Mark(command);
-    return true;
-  }
-  switch (command) {
-    case kCmdOk:
-    case kCmdCancel:
-    case kCmdCallLogClose:
-      Close();
-      return true;
-    case kCmdDial:
-      Dial();
-      return true;
-    case kCmdShowNumber:
-      showNumber_ = !showNumber_;
-      list_->viewport()->update();
-      return true;
-    default:
-      return false;
-  }
-}
+bool CallLogWindow::OnCommand(int command) { return commands_->Run(command); }
 
 void CallLogWindow::Reload(int direction, bool all) {
   filter_ = {direction, all};
@@ -267,15 +271,10 @@ void CallLogWindow::Close() {
   done(1);
 }
 
-void CallLogWindow::PostCommand(int command) {
-  QMetaObject::invokeMethod(
-      this, [this, command] { OnCommand(command); }, Qt::QueuedConnection);
-}
-
 void CallLogWindow::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_F3:  // Talk
-      PostCommand(kCmdDial);
+      commands_->Post(kCmdDial);
       event->accept();
       return;
     case Qt::Key_Escape:  // Back does nothing here

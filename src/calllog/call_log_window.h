@@ -25,6 +25,7 @@ class Dialler;
 
 class CallLogDelegate;
 class CallLogModel;
+class CommandRegistry;
 
 class CallLogWindow : public QDialog {
   Q_OBJECT
@@ -47,7 +48,8 @@ class CallLogWindow : public QDialog {
   void Reload(int direction, bool all);
   // Dials the selected row's number as it was logged.
   void Dial();
-  // A soft-key or menu command; false for a command of no meaning here.
+  // A soft-key, menu or key command, through the window's own registry of
+  // commands; false for a command of no meaning here.
   bool OnCommand(int command);
 
   // The parts, for tests.
@@ -65,11 +67,11 @@ class CallLogWindow : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void AddCommands();
   void CreateMenuBar();
   void Mark(int command);
   void OnInitMenuPopup();
   void Close();
-  void PostCommand(int command);
   // Watches the history files (and their write-ahead logs once they exist),
   // and their folders, or the nearest above one that does not exist yet.
   void Watch();
@@ -97,6 +99,9 @@ class CallLogWindow : public QDialog {
   QListView* const list_;
   CallLogModel* const model_;
   CallLogDelegate* const delegate_;
+  // The commands of this window ("关闭", "呼叫", "显示号码", the filters):
+  // the soft key, the menu and the Talk key run them through it.
+  CommandRegistry* const commands_;
   QWidget* menuBar_ = nullptr;
   QMenu* filterMenu_ = nullptr;
   QActionGroup* filterGroup_ = nullptr;
