@@ -16,9 +16,7 @@ void AddDialogCommands(const DialogCommandParts& parts) {
   CommandRegistry& commands = parts.commands;
 
   commands.Add(kCmdOptions, [parts] {
-    const int result =
-        OptionsDialog::Run(parts.settings, parts.autostart, parts.programPath, &parts.window);
-    if (result == OptionsDialog::kReload) parts.window.ReloadDatabase();
+    OptionsDialog::Run(parts.settings, parts.autostart, parts.programPath, &parts.window);
     return true;
   });
 
@@ -29,7 +27,6 @@ void AddDialogCommands(const DialogCommandParts& parts) {
     }
     // The skins apply for this run even when they could not be kept.
     SaveSettingsOrTell(parts.settings, &parts.window);
-    parts.window.LoadSkins();
     return true;
   });
 

@@ -35,7 +35,6 @@ constexpr QSize kSeparatorScreen(240, 320);
 
 HotkeyDialog::HotkeyDialog(Settings& settings, platform::SystemHotkeys& hotkeys, QWidget* owner)
     : QDialog(owner),
-      settings_(settings),
       mapping_(settings, hotkeys, this),
       hint_(new QLabel(this)),
       list_(new QTreeWidget(this)),
@@ -76,7 +75,6 @@ HotkeyDialog::HotkeyDialog(Settings& settings, platform::SystemHotkeys& hotkeys,
   layout->addWidget(note_);
   layout->addWidget(softKeys);
 
-  settings_.HotkeyListWindow = list_;
   mapping_.Init();
   for (const HotkeyMapping::Row& row : mapping_.Rows()) {
     QString label;
@@ -100,7 +98,7 @@ HotkeyDialog::HotkeyDialog(Settings& settings, platform::SystemHotkeys& hotkeys,
   InitDialogFullScreen(this);
 }
 
-HotkeyDialog::~HotkeyDialog() { settings_.HotkeyListWindow = nullptr; }
+HotkeyDialog::~HotkeyDialog() = default;
 
 int HotkeyDialog::Run(Settings& settings, platform::SystemHotkeys& hotkeys, QWidget* owner) {
   int result = kCmdCancel;
@@ -111,6 +109,8 @@ int HotkeyDialog::Run(Settings& settings, platform::SystemHotkeys& hotkeys, QWid
     result = ExecOverOwner(dialog, owner);
   }
   SaveSettingsOrTell(settings, owner);
+  // Bound for this run even when they could not be kept.
+  settings.NotifyChanged(SettingsGroup::Hotkeys);
   return result;
 }
 

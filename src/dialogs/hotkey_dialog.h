@@ -25,8 +25,8 @@ class HotkeyDialog : public QDialog {
   HotkeyDialog(Settings& settings, platform::SystemHotkeys& hotkeys, QWidget* owner);
   ~HotkeyDialog() override;
 
-  // Runs the dialog modally over `owner` (disabled meanwhile) and saves the
-  // settings afterwards, whatever the result. Returns the command that ended
+  // Runs the dialog modally over `owner` (disabled meanwhile), then saves
+  // the settings and announces the bindings, whatever the result. Returns the command that ended
   // it (kCmdHotkeysDone or kCmdOk).
   static int Run(Settings& settings, platform::SystemHotkeys& hotkeys, QWidget* owner);
 
@@ -48,7 +48,6 @@ class HotkeyDialog : public QDialog {
   void OnFinish(int command);
   void OnReset();
 
-  Settings& settings_;
   HotkeyMapping mapping_;
   QLabel* const hint_;
   QTreeWidget* const list_;

@@ -15,6 +15,9 @@ HotkeyDispatch::HotkeyDispatch(platform::SystemHotkeys& hotkeys, const Settings&
     : hotkeys_(hotkeys), settings_(settings), mainWindow_(mainWindow), commands_(commands) {
   setObjectName(QStringLiteral("hotkeyDispatch"));
   mainWindow_.installEventFilter(this);
+  connect(&settings_, &Settings::changed, this, [this](SettingsGroups groups) {
+    if (groups & SettingsGroup::Hotkeys) OnBindingsChanged();
+  });
 }
 
 HotkeyDispatch::~HotkeyDispatch() {
@@ -48,6 +51,14 @@ void HotkeyDispatch::UnregisterHotkeys() {
   for (quint16 keyCode : registeredKeys_) hotkeys_.Unregister(this, keyCode);
   registeredKeys_.clear();
   registered_ = false;
+}
+
+void HotkeyDispatch::OnBindingsChanged() {
+  // Unregistered, the new bindings are taken when the window next goes to
+  // the background.
+  if (!registered_) return;
+  UnregisterHotkeys();
+  RegisterHotkeys();
 }
 
 void HotkeyDispatch::OnActivate(bool active) {

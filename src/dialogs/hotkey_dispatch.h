@@ -43,6 +43,9 @@ class HotkeyDispatch : public QObject {
   void RegisterHotkeys();
   // Gives back the keys registered by RegisterHotkeys.
   void UnregisterHotkeys();
+  // The settings' bindings changed: the keys held are swapped for the new
+  // ones.
+  void OnBindingsChanged();
   // The main window became active (true) or inactive (false).
   void OnActivate(bool active);
   // A pressed key (a grabbed one, or Back): later presses still queued are

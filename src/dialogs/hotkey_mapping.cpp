@@ -34,7 +34,7 @@ HotkeyMapping::~HotkeyMapping() {
 }
 
 void HotkeyMapping::Init() {
-  settings_.DialogFlag = 0;
+  capturing_ = false;
   hintId_ = kStrHotkeyHint;
   rows_.clear();
   for (const BindableFunction& function : functions_) {
@@ -85,17 +85,15 @@ void HotkeyMapping::SetCurrentRow(int row) {
   current_ = (row >= 0 && row < int(rows_.size())) ? row : -1;
 }
 
-bool HotkeyMapping::Capturing() const { return settings_.DialogFlag != 0; }
-
 void HotkeyMapping::StartCapture() {
-  settings_.DialogFlag = 1;
+  capturing_ = true;
   unusable_ = RegisterCaptureKeys(hotkeys_, captureWindow_);
   hintId_ = kStrCaptureHint;
 }
 
 void HotkeyMapping::EndCapture() {
   UnregisterCaptureKeys(hotkeys_, captureWindow_);
-  settings_.DialogFlag = 0;
+  capturing_ = false;
 }
 
 void HotkeyMapping::OnListKey(int keyCode) {

@@ -68,7 +68,8 @@ class HotkeyMapping {
   int CurrentRow() const { return current_; }
   // -1: no row holds the selection mark.
   void SetCurrentRow(int row);
-  bool Capturing() const;
+  // Between the action key and the key it captures (or a cancel).
+  bool Capturing() const { return capturing_; }
   // String id of the hint above the list.
   int HintId() const { return hintId_; }
   // One line about keys this program cannot have, or empty: hotkeys need an
@@ -90,6 +91,7 @@ class HotkeyMapping {
   std::vector<Row> rows_;
   int current_ = -1;
   int hintId_;
+  bool capturing_ = false;
   std::vector<quint16> unusable_;
 };
 

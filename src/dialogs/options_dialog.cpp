@@ -45,27 +45,7 @@ QCheckBox* CheckBox(QWidget* parent, int id, const char* name) {
   return box;
 }
 
-Spinner* ListOf(const Settings& settings) {
-  return qobject_cast<Spinner*>(settings.DatabaseListWindow);
-}
-
 }  // namespace
-
-int FillDatabaseList(Settings& settings) {
-  Spinner* list = ListOf(settings);
-  const DatabaseList databases = ListDatabases(settings.AppDirectory(), settings.Database);
-  if (!list) return databases.selected;
-  for (const DatabaseFile& file : databases.files) list->addItem(file.title, file.fileName);
-  return databases.selected;
-}
-
-void FreeDatabaseList(Settings& settings) {
-  if (Spinner* list = ListOf(settings)) {
-    for (int i = 0; i < list->count(); ++i) list->setItemData(i, {});
-  }
-  // The list goes with its dialog; the record must not point at it after.
-  settings.DatabaseListWindow = nullptr;
-}
 
 OptionsDialog::OptionsDialog(Settings& settings, platform::Autostart& autostart,
                              QString programPath, QWidget* owner)
@@ -129,13 +109,21 @@ OptionsDialog::OptionsDialog(Settings& settings, platform::Autostart& autostart,
   OnInitDialog();
 }
 
-OptionsDialog::~OptionsDialog() {
-  if (settings_.DatabaseListWindow == databaseList_) FreeDatabaseList(settings_);
+OptionsDialog::~OptionsDialog() = default;
+
+int OptionsDialog::FillDatabaseList() {
+  const DatabaseList databases = ListDatabases(settings_.AppDirectory(), settings_.Database);
+  for (const DatabaseFile& file : databases.files)
+    databaseList_->addItem(file.title, file.fileName);
+  return databases.selected;
+}
+
+void OptionsDialog::FreeDatabaseList() {
+  for (int i = 0; i < databaseList_->count(); ++i) databaseList_->setItemData(i, {});
 }
 
 void OptionsDialog::OnInitDialog() {
   InitDialogFullScreen(this);
-  settings_.DialogFlag = 0;
 
   autoRun_->setChecked(settings_.AutoRun != 0);
   callShow_->setChecked(settings_.CallShow != 0);
@@ -144,8 +132,7 @@ void OptionsDialog::OnInitDialog() {
   connectAlert_->setChecked(settings_.ConnectAlert != 0);
   secondPerMin_->setText(QString::number(settings_.SecondPerMin));
 
-  settings_.DatabaseListWindow = databaseList_;
-  databaseList_->setCurrentIndex(FillDatabaseList(settings_));
+  databaseList_->setCurrentIndex(FillDatabaseList());
   autoRun_->setFocus();
 }
 
@@ -179,9 +166,14 @@ void OptionsDialog::OnOk() {
   if (!SaveSettingsOrTell(settings_, this)) {
     std::tie(settings_.SecondPerMin, settings_.StartHide, settings_.CallShow, settings_.PhoneAlert,
              settings_.ConnectAlert, settings_.Database) = kept;
+    // AutoRun still follows the start-up entry, which may have changed.
+    settings_.NotifyChanged(SettingsGroup::Options);
     return;
   }
-  FreeDatabaseList(settings_);
+  FreeDatabaseList();
+  settings_.NotifyChanged(outcome == OptionsOk::Reload
+                              ? SettingsGroup::Options | SettingsGroup::Database
+                              : SettingsGroups(SettingsGroup::Options));
   if (!arranged) {
     QMessageBox box(QMessageBox::Warning, LoadResString(kStrErrorCaption),
                     QString::fromUtf16(kAutostartFailed).arg(autostart_.EntryPath()),
@@ -193,7 +185,7 @@ void OptionsDialog::OnOk() {
 }
 
 void OptionsDialog::reject() {
-  FreeDatabaseList(settings_);
+  FreeDatabaseList();
   done(kUnchanged);
 }
 

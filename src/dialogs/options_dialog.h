@@ -1,6 +1,6 @@
 // "选项": start with the session, show callers, start hidden, the call
 // alerts and the location database. Edits the main window's Settings in
-// place and saves them on OK.
+// place, saves them on OK and announces the change.
 #pragma once
 
 #include <QDialog>
@@ -17,14 +17,6 @@ class Autostart;
 
 class Settings;
 class Spinner;
-
-// Fills the spinner the settings hold as DatabaseListWindow with every
-// database of the application directory (entries carry their file names)
-// and returns the entry to select, -1 when the folder holds no "*.dat".
-int FillDatabaseList(Settings& settings);
-// Drops the entries' file names and forgets the list, which goes away with
-// its dialog.
-void FreeDatabaseList(Settings& settings);
 
 class OptionsDialog : public QDialog {
   Q_OBJECT
@@ -46,7 +38,8 @@ class OptionsDialog : public QDialog {
 
   // OK (soft key "确定", Enter): refused with the focus in the seconds field
   // when it reads 0; otherwise stores the choices, arranges the start-up
-  // entry, saves and ends the dialog.
+  // entry, saves, announces the options (and the database, for kReload)
+  // and ends the dialog.
   void OnOk();
   // Soft key "取消" or closing the window: nothing changes.
   void reject() override;
@@ -56,6 +49,11 @@ class OptionsDialog : public QDialog {
 
  private:
   void OnInitDialog();
+  // Lists every database of the application directory (entries carry their
+  // file names); the entry to select, -1 when the folder holds no "*.dat".
+  int FillDatabaseList();
+  // Drops the entries' file names.
+  void FreeDatabaseList();
 
   Settings& settings_;
   platform::Autostart& autostart_;

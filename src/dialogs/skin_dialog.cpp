@@ -111,6 +111,7 @@ void SkinDialog::OnOk() {
       SkinChoicePath(appDirectory_, entries_, windowSkinList_->currentIndex());
   settings_.BubbleSkinName = popupSkin;
   settings_.SkinName = windowSkin;
+  settings_.NotifyChanged(SettingsGroup::Skins);
   done(kAccepted);
 }
 

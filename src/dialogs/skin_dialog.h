@@ -24,11 +24,12 @@ class SkinDialog : public QDialog {
   SkinDialog(Settings& settings, int osMajorVersion, QWidget* owner);
 
   // Runs the dialog modally over `owner` (disabled meanwhile). kAccepted
-  // after OK (BubbleSkinName and SkinName then hold the choices, not yet
-  // saved), kCancelled otherwise.
+  // after OK (BubbleSkinName and SkinName then hold the choices, announced
+  // but not yet saved), kCancelled otherwise.
   static int Run(Settings& settings, int osMajorVersion, QWidget* owner);
 
-  // Soft key "确定" or Enter: stores both choices and ends the dialog.
+  // Soft key "确定" or Enter: stores both choices, announces them and ends
+  // the dialog.
   void OnOk();
   // Shows the current entry of `list` as a caller popup until a key or for
   // two seconds.

@@ -110,6 +110,11 @@ void MainWindow::OnInitDialog() {
 
   mainSkin_ = std::make_unique<Skin>(this, parts_.osMajorVersion);
   LoadSkins();
+  // A dialog's change shows at once, in the window and in the next call.
+  connect(&settings_, &Settings::changed, this, [this](SettingsGroups groups) {
+    if (groups & SettingsGroup::Database) ReloadDatabase();
+    if (groups & SettingsGroup::Skins) LoadSkins();
+  });
 
   edit_->onBackspaceDown = [this] { matches_.Clear(); };
   // Any other change than typing at the end starts the answers afresh.

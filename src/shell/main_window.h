@@ -62,8 +62,9 @@ class MainWindow : public QWidget {
   void Create();
   // Shows and raises the window, or hides it.
   void Show(bool show);
-  // Reloads "user.dat" and the settings' database. A database that does not
-  // load is said in the result area (and on stderr) until one loads again.
+  // Reloads "user.dat" and the settings' database; also whenever the
+  // settings announce a Database change. A database that does not load is
+  // said in the result area (and on stderr) until one loads again.
   void ReloadDatabase();
   // Runs `command` through the command registry; the field's change
   // notification is command kEditId with EditNotification::Changed.
@@ -96,7 +97,8 @@ class MainWindow : public QWidget {
   locdb::LocationDatabase& LocationDb() { return locationDb_; }
   Skin* MainSkin() const { return mainSkin_.get(); }
   // (Re)loads the popup's and the window's skins the settings name, places
-  // the answer for screen readers in the new result area, and repaints.
+  // the answer for screen readers in the new result area, and repaints;
+  // also whenever the settings announce a Skins change.
   void LoadSkins();
   CallerPopup& Popup() const { return popup_; }
   TrayIcon& Tray() { return tray_; }

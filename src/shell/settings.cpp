@@ -82,6 +82,15 @@ void Settings::Load() {
 
   AutoRun = autostart_.Exists() ? 1 : 0;
 
+  LoadOptions();
+  NotifyChanged(kAllSettingsGroups);
+}
+
+void Settings::NotifyChanged(SettingsGroups groups) {
+  if (groups) emit changed(groups);
+}
+
+void Settings::LoadOptions() {
   auto key = store_.OpenKey(QString::fromUtf16(kSettingsKey));
   if (!key) return;  // never saved: keep what the record holds
   for (const DwordOption& opt : kLoadOrder) {

@@ -1,12 +1,13 @@
 // The user's options for one run: loaded once at start, edited in place by
-// the dialogs and saved back when they are accepted and at exit.
+// the dialogs and saved back when they are accepted and at exit. Whoever
+// edits them says which groups changed, so the parts that act on them follow.
 #pragma once
 
+#include <QFlags>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 #include <vector>
-
-class QWidget;
 
 namespace zelkova {
 
@@ -32,7 +33,21 @@ struct HotkeyBinding {
   bool operator==(const HotkeyBinding&) const = default;
 };
 
-class Settings {
+// What a change is about; a part follows only the groups it acts on.
+enum class SettingsGroup : unsigned {
+  Options = 0x1,   // the 32-bit options
+  Database = 0x2,  // also when the same path must be loaded again
+  Skins = 0x4,
+  Hotkeys = 0x8,
+};
+Q_DECLARE_FLAGS(SettingsGroups, SettingsGroup)
+Q_DECLARE_OPERATORS_FOR_FLAGS(SettingsGroups)
+inline constexpr SettingsGroups kAllSettingsGroups = SettingsGroup::Options |
+                                                     SettingsGroup::Database |
+                                                     SettingsGroup::Skins | SettingsGroup::Hotkeys;
+
+class Settings : public QObject {
+  Q_OBJECT
  public:
   // First-run values; the store is only read by Load. `appDirectory` (ending
   // in '/') holds the default database; `autostart` tells AutoRun. Both
@@ -41,9 +56,11 @@ class Settings {
            QString appDirectory);
 
   // Replaces the hotkeys and the stored options with what the store and the
-  // start-up entry say. Missing values take their defaults; nothing is
-  // reported.
+  // start-up entry say. Missing values take their defaults; no failure is
+  // reported. Every group counts as changed.
   void Load();
+  // Announces an edit of `groups` once it is final (nothing for none).
+  void NotifyChanged(SettingsGroups groups);
   // Writes the hotkeys and the stored options, all or nothing. False when
   // they could not be kept: the store keeps what it held, this record keeps
   // the user's changes, and SaveFailedMessage() tells the user.
@@ -60,10 +77,7 @@ class Settings {
   // All the 32-bit options: 0 is off, anything else on.
   qint32 CallShow = 1;
   qint32 StartHide = 0;
-  QWidget* HotkeyListWindow = nullptr;    // the hotkey dialog's list while it is open
-  qint32 DialogFlag = 0;                  // 1 while the hotkey dialog captures a key
-  qint32 AutoRun = 0;                     // the start-up entry exists; never stored
-  QWidget* DatabaseListWindow = nullptr;  // the options dialog's list while it is open
+  qint32 AutoRun = 0;  // the start-up entry exists; never stored
   qint32 PhoneAlert = 1;
   qint32 SecondPerMin = 55;
   qint32 ConnectAlert = 0;
@@ -72,7 +86,12 @@ class Settings {
   QString BubbleSkinName;  // caller popup skin (.cfg path); empty: built-in
   QString Database;        // location database path
 
+ signals:
+  void changed(zelkova::SettingsGroups groups);
+
  private:
+  void LoadOptions();
+
   platform::SettingsStore& store_;
   const platform::Autostart& autostart_;
   const QString appDirectory_;

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
+#include "dialogs/options_dialog.h"
+#include "dialogs/spinner.h"
 #include "locdb/database_source.h"
 #include "modal_watch.h"
 #include "program_fixture.h"
@@ -111,6 +115,59 @@ TEST_F(ProgramTest, HotkeyCommandRunsTheMappingDialogOverTheDisabledWindow) {
   EXPECT_TRUE(window.isEnabled());
   // Saved after the run: the store now has the (empty) bindings key.
   EXPECT_TRUE(store_.OpenKey(QString::fromUtf16(kHotkeysKey)));
+}
+
+// The options dialog on its own, with nothing but the program's parts around
+// it: what its OK changes is what the main window answers with and what the
+// next call shows, with no reload asked for by anyone.
+TEST_F(ProgramTest, OptionsOkReachesTheWindowAndTheCallMonitorByItself) {
+  ASSERT_TRUE(testing::WriteCompiledDatabase(appDirectory_ + "other.dat",
+                                             ";另一个\n[content]\n0755:12:另一个深圳\n"));
+  Program program(Services());
+  program.Start();
+  MainWindow& window = program.Window();
+  auto options = [&](const std::function<void(OptionsDialog*)>& steps) {
+    testing::ModalWatch watch([&](QWidget* modal) {
+      auto* dialog = qobject_cast<OptionsDialog*>(modal);
+      if (!dialog) return false;
+      steps(dialog);
+      return true;
+    });
+    OptionsDialog::Run(program.GetSettings(), autostart_, QStringLiteral("/usr/bin/zelkova"),
+                       &window);
+    EXPECT_TRUE(watch.handled());
+  };
+  auto call = [&](const char* number) {
+    platform::LineCallInfo info;
+    info.callerID = QString::fromLatin1(number);
+    const platform::CallHandle handle = telephony_.AddCall(info);
+    telephony_.Report(handle, platform::LineMessage::CallInfo,
+                      platform::LineCallInfoState::CallerID);
+    return handle;
+  };
+  auto hangUp = [&](platform::CallHandle handle) {
+    telephony_.Report(handle, platform::LineMessage::CallState, platform::LineCallState::Idle);
+  };
+
+  options([](OptionsDialog* dialog) {
+    auto* list = dialog->findChild<Spinner*>("databaseList");
+    for (int step = 0; step < 10 && list->currentText() != QStringLiteral("另一个"); ++step)
+      QTest::keyClick(list, Qt::Key_Right);
+    dialog->OnOk();
+  });
+  QTest::keyClicks(window.Edit(), "0755");
+  EXPECT_EQ(window.ResultText(), QStringLiteral("另一个深圳\n"));
+  const platform::CallHandle first = call("075512345678");
+  ASSERT_TRUE(program.Popup().window());
+  EXPECT_EQ(program.Popup().descriptionText(), QStringLiteral("另一个深圳"));
+  hangUp(first);
+
+  options([](OptionsDialog* dialog) {
+    dialog->findChild<QCheckBox*>("callShow")->setChecked(false);
+    dialog->OnOk();
+  });
+  call("075587654321");
+  EXPECT_FALSE(program.Popup().window() && program.Popup().window()->isVisible());
 }
 
 TEST_F(ProgramTest, AutoRunComesFromTheAutostartService) {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
+#include <vector>
 
 #include "dialog_fixture.h"
 #include "platform/fake/fake_autostart.h"
@@ -64,7 +65,6 @@ TEST_F(HotkeyDialogTest, OpensWithItsCaptionColumnsAndOneRow) {
   EXPECT_FALSE(Note()->isVisible());
   EXPECT_EQ(dialog->findChild<QPushButton*>("softKeyLeft")->text(), QStringLiteral("完成"));
   EXPECT_EQ(dialog->findChild<QPushButton*>("softKeyRight")->text(), QStringLiteral("重置"));
-  EXPECT_EQ(settings.HotkeyListWindow, List());
   // Two thirds for the function, one third for the key.
   EXPECT_NEAR(List()->columnWidth(0), 2 * List()->columnWidth(1), 2);
   for (auto* label : dialog->findChildren<QLabel*>()) {
@@ -114,7 +114,7 @@ TEST_F(HotkeyDialogTest, AnotherKeyOnTheListEndsACaptureAndLeavesTheHint) {
   Key(Qt::Key_5);
   EXPECT_TRUE(hotkeys.registrations.empty());
   EXPECT_EQ(Hint(), kCaptureHint);
-  EXPECT_EQ(settings.DialogFlag, 0);
+  EXPECT_FALSE(dialog->Mapping().Capturing());
 }
 
 TEST_F(HotkeyDialogTest, ResetClearsTheRowAndTheSettingsAtOnce) {
@@ -216,13 +216,16 @@ TEST_F(HotkeyDialogTest, RunDisablesTheOwnerAndSavesAfterEveryRun) {
     shown->findChild<QPushButton*>("softKeyLeft")->click();
     return true;
   });
+  std::vector<SettingsGroups> announced;
+  QObject::connect(&settings, &Settings::changed,
+                   [&](SettingsGroups groups) { announced.push_back(groups); });
   const int result = HotkeyDialog::Run(settings, hotkeys, &owner);
   EXPECT_TRUE(watch.handled());
   EXPECT_FALSE(watch.timedOut());
   EXPECT_EQ(result, kCmdHotkeysDone);
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(owner.isEnabled());
-  EXPECT_EQ(settings.HotkeyListWindow, nullptr);
+  EXPECT_EQ(announced, std::vector<SettingsGroups>{SettingsGroup::Hotkeys});
 
   Settings stored(store, autostart, QStringLiteral("/opt/zelkova-test/"));
   stored.Load();

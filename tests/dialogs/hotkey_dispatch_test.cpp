@@ -181,6 +181,37 @@ TEST_F(DispatchTest, GivesBackWhatItRegisteredEvenAfterTheBindingsChanged) {
   EXPECT_TRUE(hotkeys.registrations.empty());
 }
 
+// New bindings announced by the settings: the keys held in the background
+// are swapped at once, without waiting for the window to come and go.
+struct AnnouncedRow {
+  const char* name;
+  bool mainActive;
+  SettingsGroups groups;
+  std::vector<int> registered;
+};
+
+class AnnouncedBindingsTest : public DispatchTest,
+                              public ::testing::WithParamInterface<AnnouncedRow> {};
+
+TEST_P(AnnouncedBindingsTest, SwapTheKeysHeldInTheBackground) {
+  Activate(mainWindow);
+  Make({kVolumeUp});
+  if (!GetParam().mainActive) Activate(other);
+  settings.Hotkeys = {kRecord};
+  settings.NotifyChanged(GetParam().groups);
+  EXPECT_EQ(hotkeys.RegisteredKeys(), GetParam().registered);
+  dispatch.reset();
+  EXPECT_TRUE(hotkeys.registrations.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HotkeyDispatch, AnnouncedBindingsTest,
+    ::testing::Values(AnnouncedRow{"background_swaps_them", false, SettingsGroup::Hotkeys, {121}},
+                      AnnouncedRow{"foreground_holds_none", true, SettingsGroup::Hotkeys, {}},
+                      AnnouncedRow{
+                          "other_groups_keep_the_old_ones", false, SettingsGroup::Skins, {117}}),
+    RowName());
+
 // ---- What a press does ----------------------------------------------------------
 
 TEST_F(DispatchTest, APressPostsTheBoundCommandOnce) {

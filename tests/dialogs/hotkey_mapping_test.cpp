@@ -151,7 +151,6 @@ TEST_P(MappingTest, RowsHintCaptureAndSettings) {
   EXPECT_EQ(keys, row.rowKeys);
   EXPECT_EQ(mapping.HintId(), row.hintId);
   EXPECT_EQ(mapping.Capturing(), row.capturing);
-  EXPECT_EQ(settings.DialogFlag, row.capturing ? 1 : 0);
   // While capturing every capturable key but the taken ones is registered,
   // to this window; otherwise none is.
   const std::size_t registered = row.capturing ? 25 - row.taken.size() : 0;

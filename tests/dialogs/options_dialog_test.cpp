@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <vector>
 
 #include "dialog_fixture.h"
 #include "dialogs/spinner.h"
@@ -20,6 +21,8 @@
 
 namespace zelkova::testing {
 namespace {
+
+using testing::PrintTo;
 
 const QString kProgram = QStringLiteral("/opt/zelkova/bin/zelkova");
 
@@ -67,7 +70,6 @@ TEST_F(OptionsDialogTest, OpensWithTheSettingsAndItsTexts) {
   settings->ConnectAlert = 1;
   settings->SecondPerMin = 42;
   settings->Database = app + "world.dat";
-  settings->DialogFlag = 1;
   {
     OptionsDialog dialog(*settings, autostart, kProgram, nullptr);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("选项"));
@@ -86,8 +88,6 @@ TEST_F(OptionsDialogTest, OpensWithTheSettingsAndItsTexts) {
     ASSERT_EQ(access->relations(QAccessible::Label).size(), 1);
     EXPECT_EQ(access->relations(QAccessible::Label).first().first->text(QAccessible::Name),
               QStringLiteral("数据库:"));
-    EXPECT_EQ(settings->DatabaseListWindow, list);
-    EXPECT_EQ(settings->DialogFlag, 0);
 
     QStringList texts;
     for (auto* box : dialog.findChildren<QCheckBox*>()) texts << box->text();
@@ -96,8 +96,6 @@ TEST_F(OptionsDialogTest, OpensWithTheSettingsAndItsTexts) {
     EXPECT_EQ(texts, (QStringList{"开机自动运行", "来电时显示归属地", "启动时自动隐藏", "通话提醒",
                                   "接通提醒", "每分钟的第", "秒", "数据库:", "确定", "取消"}));
   }
-  // The list went with the dialog.
-  EXPECT_EQ(settings->DatabaseListWindow, nullptr);
 }
 
 TEST_F(OptionsDialogTest, TabVisitsTheControlsInOrder) {
@@ -137,7 +135,6 @@ TEST_F(OptionsDialogTest, ZeroSecondsKeepsItOpenWithTheFocusThereThenOkSaves) {
   EXPECT_EQ(settings->StartHide, 1);
   EXPECT_EQ(StoredDword("SecondPerMin"), 45u);
   EXPECT_EQ(StoredDword("StartHide"), 1u);
-  EXPECT_EQ(settings->DatabaseListWindow, nullptr);
 }
 
 TEST_F(OptionsDialogTest, AnotherDatabaseByTheKeysReloads) {
@@ -171,7 +168,6 @@ TEST_F(OptionsDialogTest, CancelChangesNothing) {
   EXPECT_EQ(store.persistCount(), 0);
   EXPECT_EQ(autostart.createCalls, 0);
   EXPECT_EQ(autostart.removeCalls, 0);
-  EXPECT_EQ(settings->DatabaseListWindow, nullptr);
 }
 
 TEST_F(OptionsDialogTest, NoDatabaseListedResetsToTheDefaultAndReloads) {
@@ -186,6 +182,59 @@ TEST_F(OptionsDialogTest, NoDatabaseListedResetsToTheDefaultAndReloads) {
   EXPECT_EQ(result, OptionsDialog::kReload);
   EXPECT_EQ(settings->Database, app + "86.dat");
 }
+
+// What the parts that follow the settings hear from one run of the dialog.
+struct AnnounceRow {
+  const char* name;
+  bool databasesGone;   // the folder lists no database
+  bool otherDatabase;   // the list turned to another one
+  bool firstSaveFails;  // the first OK cannot save
+  bool ok;              // ends with OK (else cancel)
+  std::vector<SettingsGroups> announced;
+};
+
+class AnnounceTest : public OptionsDialogTest, public ::testing::WithParamInterface<AnnounceRow> {};
+
+TEST_P(AnnounceTest, OkAnnouncesWhatChanged) {
+  const AnnounceRow& row = GetParam();
+  if (row.databasesGone) {
+    for (const char* f : {"86.dat", "world.dat"}) ASSERT_TRUE(QFile::remove(app + f));
+  }
+  std::vector<SettingsGroups> announced;
+  QObject::connect(settings.get(), &Settings::changed,
+                   [&](SettingsGroups groups) { announced.push_back(groups); });
+  SeenMessage seen;
+  ModalWatch messages(CloseMessageBoxes(seen));
+  Run([&](OptionsDialog* dialog) {
+    if (row.otherDatabase) QTest::keyClick(Child<Spinner>(dialog, "databaseList"), Qt::Key_Right);
+    store.failWrites = row.firstSaveFails;
+    if (row.firstSaveFails) dialog->OnOk();
+    store.failWrites = false;
+    if (row.ok) {
+      dialog->OnOk();
+    } else {
+      dialog->reject();
+    }
+  });
+  EXPECT_EQ(announced, row.announced);
+}
+
+constexpr SettingsGroups kOptions = SettingsGroup::Options;
+constexpr SettingsGroups kOptionsAndDatabase = SettingsGroup::Options | SettingsGroup::Database;
+
+INSTANTIATE_TEST_SUITE_P(
+    OptionsDialog, AnnounceTest,
+    ::testing::Values(
+        AnnounceRow{"cancel", false, true, false, false, {}},
+        AnnounceRow{"same_database", false, false, false, true, {kOptions}},
+        AnnounceRow{"other_database", false, true, false, true, {kOptionsAndDatabase}},
+        AnnounceRow{
+            "none_listed_loads_the_default_again", true, false, false, true, {kOptionsAndDatabase}},
+        // Only AutoRun may differ after a failed save.
+        AnnounceRow{"failed_save_then_cancel", false, true, true, false, {kOptions}},
+        AnnounceRow{
+            "failed_save_then_ok", false, true, true, true, {kOptions, kOptionsAndDatabase}}),
+    RowName());
 
 struct AutoRunRow {
   const char* name;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <vector>
 
 #include "platform/fake/fake_autostart.h"
 #include "platform/fake/fake_settings_store.h"
@@ -351,6 +352,20 @@ TEST_F(SettingsTest, FailedSaveChangesNeitherStoreNorRecord) {
   EXPECT_EQ(store.tree(), before);
   EXPECT_EQ(s.CallShow, 0);
   EXPECT_TRUE(s.Hotkeys.empty());
+}
+
+// Load replaces the whole record, so whatever follows it hears of every
+// group; an edit that changed nothing says nothing.
+TEST_F(SettingsTest, LoadAnnouncesEveryGroupAndAnEmptyEditNothing) {
+  FakeSettingsStore store;
+  Settings settings(store, autostart_, kAppDir);
+  std::vector<SettingsGroups> announced;
+  QObject::connect(&settings, &Settings::changed,
+                   [&](SettingsGroups groups) { announced.push_back(groups); });
+  settings.Load();
+  settings.NotifyChanged({});
+  settings.NotifyChanged(SettingsGroup::Skins);
+  EXPECT_EQ(announced, (std::vector<SettingsGroups>{kAllSettingsGroups, SettingsGroup::Skins}));
 }
 
 TEST_F(SettingsTest, SetDefaultDatabaseIsTheAppDirectoryAndTheStringTableName) {
