@@ -11,9 +11,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "history_entries.h"
@@ -23,6 +26,8 @@
 namespace zelkova::testing {
 namespace {
 
+// Table rows print as their names in failure output.
+using ::zelkova::testing::PrintTo;
 using locdb::testing::TempDir;
 using platform::CallHistoryEntry;
 using platform::ParseHistoryTime;
@@ -66,6 +71,51 @@ INSTANTIATE_TEST_SUITE_P(
                       TimeRow{"dot_without_digits", "2024-05-01T08:30:15.Z", std::nullopt},
                       TimeRow{"trailing_text", "2024-05-01T08:30:15Zjunk", std::nullopt},
                       TimeRow{"date_only", "2024-05-01", std::nullopt}),
+    ::zelkova::testing::RowName());
+
+// Local times (the dialer's) in a zone with summer time: US Eastern, written
+// so that no zone files are needed.
+struct LocalTimeRow {
+  const char* name;
+  const char* text;
+  std::int64_t utcSeconds;
+};
+
+class LocalHistoryTimeTest : public ::testing::TestWithParam<LocalTimeRow> {
+ protected:
+  void SetUp() override {
+    const char* tz = std::getenv("TZ");
+    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
+    ::setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+    ::tzset();
+  }
+  void TearDown() override {
+    if (saved_)
+      ::setenv("TZ", saved_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_P(LocalHistoryTimeTest, TheSameWhateverWasReadBefore) {
+  for (const char* before : {"2024-05-01T09:00:00", "2024-12-01T09:00:00"}) {
+    SCOPED_TRACE(before);
+    ASSERT_TRUE(ParseHistoryTime(before, platform::UnzonedTime::Local));
+    EXPECT_EQ(ParseHistoryTime(GetParam().text, platform::UnzonedTime::Local),
+              GetParam().utcSeconds * kSecond);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SummerTime, LocalHistoryTimeTest,
+    ::testing::Values(LocalTimeRow{"summer", "2024-05-01T09:00:00", 1714568400},
+                      LocalTimeRow{"winter", "2024-12-01T09:00:00", 1733061600},
+                      // 01:30 comes twice on 3 November: the first, in summer time.
+                      LocalTimeRow{"repeated_hour", "2024-11-03T01:30:00", 1730611800},
+                      // 02:30 never came on 10 March: as standard time.
+                      LocalTimeRow{"skipped_hour", "2024-03-10T02:30:00", 1710055800}),
     ::zelkova::testing::RowName());
 
 // ---- Reading the rows ----

@@ -80,6 +80,33 @@ bool Expect(std::string_view t, std::size_t& pos, char c) {
   return true;
 }
 
+// A local calendar time as a moment. Left to decide (tm_isdst -1), mktime
+// reads the hour that repeats when summer time ends as its previous call
+// did, so the same row could move between two reads: each reading is tried
+// and the earlier one kept. A time the clock skipped reads as standard time.
+std::time_t LocalToUtc(int year, int month, int day, int hour, int minute, int second) {
+  const auto make = [&](int dst, bool& exact) {
+    std::tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    t.tm_isdst = dst;
+    const std::time_t when = std::mktime(&t);
+    exact = when != static_cast<std::time_t>(-1) && t.tm_isdst == dst && t.tm_year == year - 1900 &&
+            t.tm_mon == month - 1 && t.tm_mday == day && t.tm_hour == hour && t.tm_min == minute &&
+            t.tm_sec == second;
+    return when;
+  };
+  bool summerExact = false, standardExact = false;
+  const std::time_t summer = make(1, summerExact);
+  const std::time_t standard = make(0, standardExact);
+  if (summerExact && (!standardExact || summer < standard)) return summer;
+  return standard;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> ParseHistoryTime(std::string_view t, UnzonedTime unzoned) {
@@ -134,17 +161,8 @@ std::optional<std::int64_t> ParseHistoryTime(std::string_view t, UnzonedTime unz
                             std::chrono::day{unsigned(day)}};
   if (!date.ok()) return std::nullopt;
   if (!zoned && unzoned == UnzonedTime::Local) {
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    // The zone decides whether daylight saving time applies.
-    local.tm_isdst = -1;
-    const std::time_t seconds = std::mktime(&local);
-    return static_cast<std::int64_t>(seconds) * 1000000 + micro;
+    return static_cast<std::int64_t>(LocalToUtc(year, month, day, hour, minute, second)) * 1000000 +
+           micro;
   }
   const std::int64_t seconds = sys_days{date}.time_since_epoch() / std::chrono::seconds{1} +
                                hour * 3600 + minute * 60 + second - offsetMinutes * 60;
