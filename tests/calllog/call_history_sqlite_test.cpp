@@ -26,12 +26,12 @@
 namespace zelkova::testing {
 namespace {
 
-// Table rows print as their names in failure output.
-using ::zelkova::testing::PrintTo;
 using locdb::testing::TempDir;
 using platform::CallHistoryEntry;
 using platform::ParseHistoryTime;
 using platform::SqliteCallHistory;
+// Table rows print as their names in failure output.
+using ::zelkova::testing::PrintTo;
 
 // Microseconds since 1970 UTC of a moment of 2024-05-01.
 constexpr std::int64_t At(int hour, int minute = 0, int second = 0, int micro = 0) {
