@@ -117,12 +117,21 @@ Buzzed BuzzAfterTheEventLoopRan(Vibrator& chosen, FakeDBusService* daemon,
   QDeadlineTimer settle(500);
   while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   chosen.Vibrate(300);
-  // A round trip on the same connection: anything sent before it has come.
+  // A round trip on the same connection: anything sent before it has reached
+  // the daemon's connection. Its handler runs on the daemon's own thread,
+  // which may not have got to it yet, so wait until one of the two buzzed.
   QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
       QStringLiteral("org.sigxcpu.Feedback"), QStringLiteral("/org/sigxcpu/Feedback"),
       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
-  const bool daemonCalled = daemon && !daemon->Calls().isEmpty();
-  return {daemonCalled, QFile::exists(leds.filePath(QStringLiteral("vibrator/activate")))};
+  const QString led = leds.filePath(QStringLiteral("vibrator/activate"));
+  const auto buzzed = [&] {
+    return Buzzed{daemon && !daemon->Calls().isEmpty(), QFile::exists(led)};
+  };
+  QDeadlineTimer deadline(5000);
+  while (buzzed() == Buzzed{false, false} && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return buzzed();
 }
 
 TEST(ChooseVibrator, TheDaemonComesBeforeALed) {
