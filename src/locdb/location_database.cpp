@@ -20,6 +20,21 @@ std::int32_t ClampToInt32(std::int64_t v) {
 
 std::uint8_t Low8(std::int64_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
+// Adds `column` for every value of a number's first digits (as many as
+// `leads` has powers of ten) that a key of `length` digits between `low` and
+// `high` can start, or be started by.
+void ForEachLead(std::uint64_t low, std::uint64_t high, std::size_t length,
+                 std::vector<std::uint32_t>& leads, std::uint32_t column) {
+  std::size_t digits = 0;
+  for (std::size_t n = leads.size(); n > 1; n /= 10) ++digits;
+  std::uint64_t scale = 1;
+  for (std::size_t i = std::min(length, digits); i < std::max(length, digits); ++i) scale *= 10;
+  // A shorter key: every number whose first `length` digits lie between.
+  const std::uint64_t from = length >= digits ? low / scale : low * scale;
+  const std::uint64_t to = length >= digits ? high / scale : (high + 1) * scale - 1;
+  for (std::uint64_t h = from; h <= to && h < leads.size(); ++h) leads[h] |= column;
+}
+
 }  // namespace
 
 LocationDatabase::LocationDatabase(std::string appDirectory)
@@ -38,8 +53,9 @@ void LocationDatabase::Clear() {
   for (Chain& chain : buckets_) chain.Clear();
   rowsInColumn_.fill(0);
   columnsFromRow_.fill(0);
-  headColumns_.fill(0);
-  looseColumns_ = ShortColumns;
+  std::fill(headColumns_.begin(), headColumns_.end(), 0);
+  std::fill(head4Columns_.begin(), head4Columns_.end(), 0);
+  looseColumns_ = 0;
 }
 
 void LocationDatabase::Reset() {
@@ -251,16 +267,13 @@ void LocationDatabase::Place(std::size_t entryIndex) {
   rowsInColumn_[e.prefixLength] |= std::uint32_t{1} << e.totalLength;
   for (int n = 0; n <= e.totalLength; ++n) columnsFromRow_[n] |= std::uint32_t{1} << e.prefixLength;
   const std::uint32_t column = std::uint32_t{1} << e.prefixLength;
-  auto markHeads = [&](std::uint64_t low, std::uint64_t high) {
-    Chain::ForEachHead(low, high, e.start.size(),
-                       [&](std::size_t h) { headColumns_[h] |= column; });
-  };
   // A range of digits holds, even compared as text, only keys that start
   // with the first digits of its bounds or of numbers between them.
   const auto low = DigitValue(e.start);
   const auto high = e.end ? DigitValue(*e.end) : low;
   if (low && high && (!e.end || e.start.size() == e.end->size())) {
-    markHeads(*low, *high);
+    ForEachLead(*low, *high, e.start.size(), headColumns_, column);
+    ForEachLead(*low, *high, e.start.size(), head4Columns_, column);
   } else {
     looseColumns_ |= column;
   }

@@ -206,14 +206,15 @@ class LocationDatabase {
   // Per number length n, a bit per column that has a non-empty chain in a
   // row of n or more: the only prefix lengths worth trying.
   std::array<std::uint32_t, IndexSize> columnsFromRow_{};
-  // Per first three digits, a bit per column holding a digit prefix or a range
-  // of digits that starts with them: a number starting with those digits
-  // tries no other column of three or more, except the loose ones below.
-  std::array<std::uint32_t, Chain::NoHead> headColumns_{};
-  // Columns the first digits cannot rule out: those shorter than three, and
-  // those with a prefix or a range bound that is not all digits.
-  std::uint32_t looseColumns_ = ShortColumns;
-  static constexpr std::uint32_t ShortColumns = (std::uint32_t{1} << Chain::HeadDigits) - 1;
+  // Per value of a number's first three (four) digits, a bit per column
+  // holding a digit prefix, or a range of digits, that a number starting with
+  // them can match: it tries no other column except the loose ones below.
+  // Four digits tell apart what three do not (the many prefixes after "00").
+  std::vector<std::uint32_t> headColumns_ = std::vector<std::uint32_t>(1000);
+  std::vector<std::uint32_t> head4Columns_ = std::vector<std::uint32_t>(10000);
+  // Columns the first digits cannot rule out: those with a prefix or a range
+  // bound that is not all digits, or bounds of different lengths.
+  std::uint32_t looseColumns_ = 0;
   bool loaded_ = false;
   std::unique_ptr<ReadOnlyFile> databaseFile_;
   // The short descriptions of the database file as loaded, one after another.

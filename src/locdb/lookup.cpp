@@ -92,15 +92,16 @@ void LocationDatabase::ForEachMatch(const Normalised& normalised, Visit visit) c
   // not below the number's; within a chain the newest entry.
   const std::u16string_view whole = normalised.key();
   // Prefix lengths n down to 1 with a chain in a row of n or more, and of
-  // those only the ones holding a prefix that starts with the number's first
-  // three digits: most numbers that match nothing end here.
+  // those only the ones holding a prefix that the number's first three or
+  // four digits can start: most numbers that match nothing end here.
   std::uint32_t columns = columnsFromRow_[n] & ((std::uint32_t{2} << n) - 2);
   std::uint32_t head = Chain::NoHead;
   if (n >= Chain::HeadDigits) {
     const unsigned a = whole[0] - u'0', b = whole[1] - u'0', c = whole[2] - u'0';
     if (a <= 9 && b <= 9 && c <= 9) {
       head = a * 100 + b * 10 + c;
-      columns &= headColumns_[head] | looseColumns_;
+      const unsigned d = n > Chain::HeadDigits ? whole[3] - u'0' : 10u;
+      columns &= (d <= 9 ? head4Columns_[head * 10 + d] : headColumns_[head]) | looseColumns_;
     }
   }
   if (columns == 0) return;
