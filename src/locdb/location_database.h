@@ -34,29 +34,30 @@ enum class EntryKind : std::int32_t { RecordFile = 0, InlineText = 1, FileText =
 enum class FileKind { Plain, Scrambled };
 
 struct LocationEntry {
-  std::u16string start;
-  std::optional<std::u16string> end;  // set for a range "start-end"
+  // What a lookup reads of a matching entry comes first, on one cache line.
+  EntryKind kind = EntryKind::InlineText;
   std::uint8_t prefixLength = 0;
   std::uint8_t totalLength = 0;
-  EntryKind kind = EntryKind::InlineText;
-  // InlineText: the description (none when the line had no third field).
-  std::optional<std::u16string> description;
-  // FileText: byte offset of the description in the database file; none when
-  // the line had no third field.
-  std::optional<std::int64_t> fileOffset;
   // FileText: a short description as it was loaded, kept by the database
   // (units from loadedTextAt; none when 0). Answered from there while the
   // file still holds it.
-  std::uint32_t loadedTextAt = 0;
   std::uint8_t loadedTextUnits = 0;
+  std::uint32_t loadedTextAt = 0;
+  // FileText: byte offset of the description in the database file; none when
+  // the line had no third field.
+  std::optional<std::int64_t> fileOffset;
   // RecordFile: the open record file (null when it could not be opened).
   std::shared_ptr<const ReadOnlyFile> recordFile;
   std::int32_t baseOffset = 0;
+  std::int32_t startValue = 0;
   std::uint8_t recordSize = 0;
   std::uint8_t provinceBits = 0;
   std::uint8_t cityBits = 0;
   std::uint8_t cardBits = 0;
-  std::int32_t startValue = 0;
+  std::u16string start;
+  std::optional<std::u16string> end;  // set for a range "start-end"
+  // InlineText: the description (none when the line had no third field).
+  std::optional<std::u16string> description;
 };
 
 struct MatchItem {
@@ -175,10 +176,19 @@ class LocationDatabase {
   static Normalised Normalise(std::u16string_view number);
 
  private:
+  // The key searched for `number` (cut to MaxSearchKeyUnits) and the length
+  // that selects the rows. The key is the number's own units where nothing
+  // is put in front of them, otherwise a copy in `buffer`.
+  struct SearchKey {
+    std::u16string_view key;
+    std::size_t length;
+  };
+  static SearchKey MakeSearchKey(std::u16string_view number,
+                                 std::array<char16_t, MaxSearchKeyUnits>& buffer);
   // Calls visit(entry, searchKey, keyValue) for every entry that matches the
   // normalised number, in search order, until it returns false.
   template <typename Visit>
-  void ForEachMatch(const Normalised& number, Visit visit) const;
+  void ForEachMatch(const SearchKey& number, Visit visit) const;
   bool ResolveEntry(const LocationEntry& entry, std::u16string_view searchKey,
                     std::optional<std::uint64_t> keyValue, std::u16string& answer) const;
   void Place(std::size_t entryIndex);

@@ -52,13 +52,15 @@ std::int32_t ToKey(std::size_t n) {
 
 }  // namespace
 
-LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view s) {
+LocationDatabase::SearchKey LocationDatabase::MakeSearchKey(
+    std::u16string_view s, std::array<char16_t, MaxSearchKeyUnits>& buffer) {
   std::u16string_view rest = s;
   // Put back in front of the rest: a trunk '0', or the "00" a '+' stands for.
   std::u16string_view lead;
   if (s.size() > 5) {
-    if (IsCarrierPrefix(s)) {
-      rest = s.substr(5);
+    // Every prefix dropped here starts with '1', '+' or '0'.
+    if (s[0] == u'1') {
+      if (IsCarrierPrefix(s)) rest = s.substr(5);
     } else if (StartsWith(s, u"+86"sv) || StartsWith(s, u"0086"sv)) {
       rest = s.substr(s[0] == u'+' ? 3 : 4);
       // A fixed-line number after the country code lacks its trunk '0'.
@@ -74,44 +76,62 @@ LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view s) 
     rest = rest.substr(1);
     lead = u"00"sv;
   }
-  Normalised out{};
-  out.length = rest.size() + lead.size();
+  const std::size_t length = rest.size() + lead.size();
+  // Most numbers are searched as given: no copy.
+  if (lead.empty()) return {rest.substr(0, MaxSearchKeyUnits), length};
   std::size_t at = 0;
-  for (char16_t unit : lead) out.units[at++] = unit;
+  for (char16_t unit : lead) buffer[at++] = unit;
   const std::size_t count = std::min(rest.size(), MaxSearchKeyUnits - at);
-  std::copy_n(rest.data(), count, out.units.data() + at);
-  out.keyLength = at + count;
+  std::copy_n(rest.data(), count, buffer.data() + at);
+  return {std::u16string_view(buffer.data(), at + count), length};
+}
+
+LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view number) {
+  std::array<char16_t, MaxSearchKeyUnits> buffer;
+  const SearchKey searched = MakeSearchKey(number, buffer);
+  Normalised out{};
+  std::copy(searched.key.begin(), searched.key.end(), out.units.begin());
+  out.keyLength = searched.key.size();
+  out.length = searched.length;
   return out;
 }
 
 template <typename Visit>
-void LocationDatabase::ForEachMatch(const Normalised& normalised, Visit visit) const {
-  const std::size_t n = normalised.length;
+void LocationDatabase::ForEachMatch(const SearchKey& searched, Visit visit) const {
+  const std::size_t n = searched.length;
   if (n >= static_cast<std::size_t>(IndexSize)) return;
   // Longest prefix first; within a prefix length the shortest total length
   // not below the number's; within a chain the newest entry.
-  const std::u16string_view whole = normalised.key();
+  const std::u16string_view whole = searched.key;
   // Prefix lengths n down to 1 with a chain in a row of n or more, and of
   // those only the ones holding a prefix that the number's first three or
   // four digits can start: most numbers that match nothing end here.
   std::uint32_t columns = columnsFromRow_[n] & ((std::uint32_t{2} << n) - 2);
   std::uint32_t head = Chain::NoHead;
+  // The value of every leading run of digits up to the longest prefix length
+  // tried (filled up to `digits`), so numeric prefixes are matched by value.
+  std::array<std::uint64_t, MaxSearchKeyUnits + 1> values;
+  values[0] = 0;
+  std::size_t digits = 0;
   if (n >= Chain::HeadDigits) {
     const unsigned a = whole[0] - u'0', b = whole[1] - u'0', c = whole[2] - u'0';
     if (a <= 9 && b <= 9 && c <= 9) {
       head = a * 100 + b * 10 + c;
+      values[1] = a;
+      values[2] = a * 10 + b;
+      values[3] = head;
+      digits = 3;
       const unsigned d = n > Chain::HeadDigits ? whole[3] - u'0' : 10u;
-      columns &= (d <= 9 ? head4Columns_[head * 10 + d] : headColumns_[head]) | looseColumns_;
+      if (d <= 9) {
+        values[4] = head * 10 + d;
+        digits = 4;
+      }
+      columns &= (d <= 9 ? head4Columns_[values[4]] : headColumns_[head]) | looseColumns_;
     }
   }
   if (columns == 0) return;
-  // The value of every leading run of digits up to the longest prefix length
-  // tried, so numeric prefixes are matched by value.
-  std::array<std::uint64_t, MaxSearchKeyUnits + 1> values;  // filled up to `digits`
-  values[0] = 0;
   const std::size_t longest = static_cast<std::size_t>(31 - std::countl_zero(columns));
-  std::size_t digits = 0;
-  for (std::uint64_t value = 0; digits < longest; ++digits) {
+  for (std::uint64_t value = values[digits]; digits < longest; ++digits) {
     const unsigned d = whole[digits] - u'0';
     if (d > 9) break;
     value = value * 10 + d;
@@ -147,20 +167,23 @@ void LocationDatabase::LookupFirst(std::u16string_view number, std::u16string& a
   answer.clear();
   if (!loaded_ || number.empty()) return;
   // The first matching entry ends the search, also when it gives no answer.
-  ForEachMatch(Normalise(number), [&](const LocationEntry& entry, std::u16string_view key,
-                                      std::optional<std::uint64_t> keyValue) {
-    if (!ResolveEntry(entry, key, keyValue, answer)) answer.clear();
-    return false;
-  });
+  std::array<char16_t, MaxSearchKeyUnits> buffer;
+  ForEachMatch(MakeSearchKey(number, buffer),
+               [&](const LocationEntry& entry, std::u16string_view key,
+                   std::optional<std::uint64_t> keyValue) {
+                 if (!ResolveEntry(entry, key, keyValue, answer)) answer.clear();
+                 return false;
+               });
 }
 
 void LocationDatabase::LookupAll(std::u16string_view number, MatchList& matches) const {
   if (!loaded_ || number.empty()) return;
-  const Normalised normalised = Normalise(number);
-  const std::int32_t minimumKey = ToKey(normalised.length);
+  std::array<char16_t, MaxSearchKeyUnits> buffer;
+  const SearchKey searched = MakeSearchKey(number, buffer);
+  const std::int32_t minimumKey = ToKey(searched.length);
   std::u16string answer;
-  ForEachMatch(normalised, [&](const LocationEntry& entry, std::u16string_view key,
-                               std::optional<std::uint64_t> keyValue) {
+  ForEachMatch(searched, [&](const LocationEntry& entry, std::u16string_view key,
+                             std::optional<std::uint64_t> keyValue) {
     // Every entry visited is at least as long as the number, so a length
     // already answered keeps its text: no need to read this one's.
     if (matches.Has(entry.totalLength)) return true;
@@ -234,36 +257,32 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
 
 namespace {
 
-// Whether the bytes read at a description's offset (MaxLoadedTextBytes of
-// them, those after `got` zero) still hold `text` and then end it, with a line
-// end or with the end of the file: then reading them unit by unit would give
-// exactly `text`.
-template <std::size_t MaxLoadedTextBytes>
+// Whether the bytes read at a description's offset (`got` of them) still
+// hold `text` and then end it, with a line end or with the end of the file:
+// then reading them unit by unit would give exactly `text`.
 bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_view text) {
-  const auto units = static_cast<std::int64_t>(text.size());
-  auto unit = [bytes](std::int64_t i) {
+  const std::size_t units = text.size();
+  auto unit = [bytes](std::size_t i) {
     return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   };
-  if (got != 2 * units && (got < 2 * units + 2 || !EndsText(PlainUnit(unit(units))))) {
+  const auto textBytes = static_cast<std::int64_t>(2 * units);
+  if (got != textBytes && (got < textBytes + 2 || !EndsText(PlainUnit(unit(units))))) {
     return false;
   }
   // A kept unit never ends a text, so equal units read back as themselves.
+  std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    // Descrambled four units at a time, then compared as bytes.
+    // Four units at a time.
     constexpr std::uint64_t Key4 = 0x0001000100010001ull * ScrambleKey;
-    unsigned char plain[MaxLoadedTextBytes];
-    for (std::size_t at = 0; at < static_cast<std::size_t>(2 * units); at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes + at, 8);
-      word ^= Key4;
-      std::memcpy(plain + at, &word, 8);
+    for (; i + 4 <= units; i += 4) {
+      std::uint64_t stored, kept;
+      std::memcpy(&stored, bytes + 2 * i, 8);
+      std::memcpy(&kept, text.data() + i, 8);
+      if ((stored ^ Key4) != kept) return false;
     }
-    return std::memcmp(plain, text.data(), text.size() * sizeof(char16_t)) == 0;
   }
-  for (std::int64_t i = 0; i < units; ++i) {
-    if (static_cast<char16_t>(unit(i) ^ ScrambleKey) != text[static_cast<std::size_t>(i)]) {
-      return false;
-    }
+  for (; i < units; ++i) {
+    if (static_cast<char16_t>(unit(i) ^ ScrambleKey) != text[i]) return false;
   }
   return true;
 }
@@ -277,7 +296,7 @@ bool LocationDatabase::ReadDescription(std::int64_t offset, std::u16string_view 
   answer.clear();
   if (!databaseFile_) return false;
   constexpr std::size_t Chunk = DescriptionReadBytes;
-  unsigned char bytes[Chunk] = {};
+  unsigned char bytes[Chunk];
   char16_t plain[Chunk / 2];
   for (std::size_t done = 0; done < MaxAnswerUnits * 2; done += Chunk) {
     const std::size_t want = std::min(Chunk, MaxAnswerUnits * 2 - done);
@@ -288,7 +307,7 @@ bool LocationDatabase::ReadDescription(std::int64_t offset, std::u16string_view 
       answer.clear();
       return false;
     }
-    if (done == 0 && !loaded.empty() && StillHolds<Chunk>(bytes, got, loaded)) {
+    if (done == 0 && !loaded.empty() && StillHolds(bytes, got, loaded)) {
       answer.assign(loaded);
       return true;
     }
