@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "locdb/fields.h"
@@ -39,19 +40,16 @@ class Chain {
   }
 
   void AddExact(std::u16string_view start, std::uint32_t index) {
-    std::uint32_t* newest;
-    if (std::optional<std::uint64_t> v = DigitValue(start)) {
-      MarkHeads(*v, *v, start.size());
-      newest = numbers_.Insert(*v, index);
-    } else {
-      newest = &texts_.try_emplace(std::u16string(start), index).first->second;
-    }
     // Entries with the same prefix: the newest is found first, each one
     // remembers the one before it.
-    if (*newest != index) {
-      older_[index] = *newest;
-      *newest = index;
+    std::optional<std::uint32_t> before;
+    if (std::optional<std::uint64_t> v = DigitValue(start)) {
+      MarkHeads(*v, *v, start.size());
+      before = numbers_.Replace(*v, start.size(), index);
+    } else if (auto [it, added] = texts_.try_emplace(std::u16string(start), index); !added) {
+      before = std::exchange(it->second, index);
     }
+    if (before) older_[index] = *before;
   }
   void AddRange(std::u16string_view start, std::u16string_view end, std::uint32_t index) {
     Range r{index, false, 0, 0};
@@ -133,24 +131,44 @@ class Chain {
 
   // Open addressing over digit values: one probe is one cache line, where a
   // node-based map would chase pointers for every prefix length tried.
+  // Prefixes of up to DirectDigits digits (area codes) are looked up by
+  // value in a plain array instead.
   class NumberTable {
    public:
-    std::uint32_t* Insert(std::uint64_t key, std::uint32_t index) {
+    static constexpr std::size_t DirectDigits = 4;
+    // Makes `index` the newest entry of `key` (a value of `digits` digits);
+    // returns the one it replaces.
+    std::optional<std::uint32_t> Replace(std::uint64_t key, std::size_t digits,
+                                         std::uint32_t index) {
+      if (direct_.empty() && size_ == 0 && digits <= DirectDigits) {
+        direct_.assign(Pow10(digits), 0);
+      }
+      // Every value the array can hold is kept there, so Find looks nowhere else.
+      if (key < direct_.size()) {
+        const std::uint32_t before = std::exchange(direct_[key], index + 1);
+        return before ? std::optional<std::uint32_t>(before - 1) : std::nullopt;
+      }
       if ((size_ + 1) * 2 > slots_.size()) Grow();
       Slot& slot = slots_[Probe(key)];
       if (!slot.used) {
         slot = Slot{key, index, 1};
         ++size_;
+        return std::nullopt;
       }
-      return &slot.newest;
+      return std::exchange(slot.newest, index);
     }
     std::optional<std::uint32_t> Find(std::uint64_t key) const {
+      if (key < direct_.size()) {
+        const std::uint32_t at = direct_[key];
+        return at ? std::optional<std::uint32_t>(at - 1) : std::nullopt;
+      }
       if (size_ == 0) return std::nullopt;
       const Slot& slot = slots_[Probe(key)];
       return slot.used ? std::optional<std::uint32_t>(slot.newest) : std::nullopt;
     }
     void Clear() {
       slots_.clear();
+      direct_.clear();
       size_ = 0;
     }
 
@@ -176,6 +194,8 @@ class Chain {
     }
     std::vector<Slot> slots_;
     std::size_t size_ = 0;
+    // Newest entry + 1 per value (0: none), when the chain's prefixes are short.
+    std::vector<std::uint32_t> direct_;
   };
 
   std::optional<std::uint32_t> Older(std::uint32_t index) const {
