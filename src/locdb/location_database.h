@@ -200,8 +200,7 @@ class LocationDatabase {
   // Both return false, with `failure` filled in, when the load failed part-way.
   bool LoadPlain(ReadOnlyFile& file, LoadFailure& failure);
   bool LoadScrambled(const ReadOnlyFile& file, LoadFailure& failure);
-  bool ReadDescription(std::int64_t offset, std::u16string_view loaded,
-                       std::u16string& answer) const;
+  bool ReadDescription(std::int64_t offset, std::u16string& answer) const;
 
   std::string appDirectory_;
   std::vector<LocationEntry> entries_;

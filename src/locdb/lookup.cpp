@@ -195,6 +195,40 @@ void LocationDatabase::LookupAll(std::u16string_view number, MatchList& matches)
   matches.AddMatch(nullptr, minimumKey, 0);
 }
 
+namespace {
+
+// Whether the bytes read at a description's offset (`got` of them) still
+// hold `text` and then end it, with a line end or with the end of the file:
+// then reading them unit by unit would give exactly `text`.
+bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_view text) {
+  const std::size_t units = text.size();
+  auto unit = [bytes](std::size_t i) {
+    return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  };
+  const auto textBytes = static_cast<std::int64_t>(2 * units);
+  if (got != textBytes && (got < textBytes + 2 || !EndsText(PlainUnit(unit(units))))) {
+    return false;
+  }
+  // A kept unit never ends a text, so equal units read back as themselves.
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four units at a time.
+    constexpr std::uint64_t Key4 = 0x0001000100010001ull * ScrambleKey;
+    for (; i + 4 <= units; i += 4) {
+      std::uint64_t stored, kept;
+      std::memcpy(&stored, bytes + 2 * i, 8);
+      std::memcpy(&kept, text.data() + i, 8);
+      if ((stored ^ Key4) != kept) return false;
+    }
+  }
+  for (; i < units; ++i) {
+    if (static_cast<char16_t>(unit(i) ^ ScrambleKey) != text[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_view searchKey,
                                     std::u16string& answer) const {
   return ResolveEntry(entry, searchKey, DigitValue(searchKey), answer);
@@ -205,12 +239,23 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
                                     std::u16string& answer) const {
   answer.clear();
   switch (entry.kind) {
-    case EntryKind::FileText:
-      return entry.fileOffset &&
-             ReadDescription(*entry.fileOffset,
-                             std::u16string_view(loadedTexts_)
-                                 .substr(entry.loadedTextAt, entry.loadedTextUnits),
-                             answer);
+    case EntryKind::FileText: {
+      if (!entry.fileOffset || !databaseFile_) return false;
+      const std::u16string_view kept(loadedTexts_.data() + entry.loadedTextAt,
+                                     entry.loadedTextUnits);
+      if (!kept.empty()) {
+        // The first read of ReadDescription, answered from the kept text
+        // when the file still holds it.
+        unsigned char bytes[DescriptionReadBytes];
+        const std::int64_t got = databaseFile_->ReadAt(*entry.fileOffset, bytes, sizeof bytes);
+        if (got < 0) return false;
+        if (StillHolds(bytes, got, kept)) {
+          answer.assign(kept);
+          return true;
+        }
+      }
+      return ReadDescription(*entry.fileOffset, answer);
+    }
 
     case EntryKind::InlineText:
       if (!entry.description) return false;
@@ -255,42 +300,7 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
   return false;
 }
 
-namespace {
-
-// Whether the bytes read at a description's offset (`got` of them) still
-// hold `text` and then end it, with a line end or with the end of the file:
-// then reading them unit by unit would give exactly `text`.
-bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_view text) {
-  const std::size_t units = text.size();
-  auto unit = [bytes](std::size_t i) {
-    return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  };
-  const auto textBytes = static_cast<std::int64_t>(2 * units);
-  if (got != textBytes && (got < textBytes + 2 || !EndsText(PlainUnit(unit(units))))) {
-    return false;
-  }
-  // A kept unit never ends a text, so equal units read back as themselves.
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Four units at a time.
-    constexpr std::uint64_t Key4 = 0x0001000100010001ull * ScrambleKey;
-    for (; i + 4 <= units; i += 4) {
-      std::uint64_t stored, kept;
-      std::memcpy(&stored, bytes + 2 * i, 8);
-      std::memcpy(&kept, text.data() + i, 8);
-      if ((stored ^ Key4) != kept) return false;
-    }
-  }
-  for (; i < units; ++i) {
-    if (static_cast<char16_t>(unit(i) ^ ScrambleKey) != text[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool LocationDatabase::ReadDescription(std::int64_t offset, std::u16string_view loaded,
-                                       std::u16string& answer) const {
+bool LocationDatabase::ReadDescription(std::int64_t offset, std::u16string& answer) const {
   // Positioned reads of a few units at a time until the line ends, at most an
   // answer's worth: descriptions are short, the line after them is not read.
   answer.clear();
@@ -306,10 +316,6 @@ bool LocationDatabase::ReadDescription(std::int64_t offset, std::u16string_view 
       // Never leave a partly read description behind.
       answer.clear();
       return false;
-    }
-    if (done == 0 && !loaded.empty() && StillHolds(bytes, got, loaded)) {
-      answer.assign(loaded);
-      return true;
     }
     std::size_t count = 0;
     bool ended = false;
