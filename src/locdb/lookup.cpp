@@ -197,6 +197,12 @@ void LocationDatabase::LookupAll(std::u16string_view number, MatchList& matches)
 
 namespace {
 
+// Inlined where the text is known to be short, the copy becomes a string
+// instruction that takes longer to start than libc's copy takes to finish.
+[[gnu::noinline]] void AssignOutOfLine(std::u16string& to, std::u16string_view text) {
+  to.assign(text);
+}
+
 // Whether the bytes read at a description's offset (`got` of them) still
 // hold `text` and then end it, with a line end or with the end of the file:
 // then reading them unit by unit would give exactly `text`.
@@ -250,7 +256,7 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
         const std::int64_t got = databaseFile_->ReadAt(*entry.fileOffset, bytes, sizeof bytes);
         if (got < 0) return false;
         if (StillHolds(bytes, got, kept)) {
-          answer.assign(kept);
+          AssignOutOfLine(answer, kept);
           return true;
         }
       }
@@ -290,10 +296,11 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
         for (std::u16string_view part : parts) AppendCut(answer, part, MaxAnswerUnits);
         return true;
       }
-      // Names fit whole: written in place, without a capacity check for each.
-      answer.resize(length);
-      char16_t* at = answer.data();
+      // Names fit whole: put together on the stack, then copied in one go.
+      char16_t joined[MaxAnswerUnits];
+      char16_t* at = joined;
       for (std::u16string_view part : parts) at = std::copy(part.begin(), part.end(), at);
+      AssignOutOfLine(answer, std::u16string_view(joined, length));
       return true;
     }
   }
