@@ -189,6 +189,9 @@ class LocationDatabase {
   // normalised number, in search order, until it returns false.
   template <typename Visit>
   void ForEachMatch(const SearchKey& number, Visit visit) const;
+  template <typename Visit>
+  void WalkColumns(const SearchKey& number, std::uint32_t columns, std::uint32_t head,
+                   Visit& visit) const;
   bool ResolveEntry(const LocationEntry& entry, std::u16string_view searchKey,
                     std::optional<std::uint64_t> keyValue, std::u16string& answer) const;
   void Place(std::size_t entryIndex);

@@ -52,7 +52,7 @@ std::int32_t ToKey(std::size_t n) {
 
 }  // namespace
 
-LocationDatabase::SearchKey LocationDatabase::MakeSearchKey(
+inline LocationDatabase::SearchKey LocationDatabase::MakeSearchKey(
     std::u16string_view s, std::array<char16_t, MaxSearchKeyUnits>& buffer) {
   std::u16string_view rest = s;
   // Put back in front of the rest: a trunk '0', or the "00" a '+' stands for.
@@ -100,36 +100,43 @@ template <typename Visit>
 void LocationDatabase::ForEachMatch(const SearchKey& searched, Visit visit) const {
   const std::size_t n = searched.length;
   if (n >= static_cast<std::size_t>(IndexSize)) return;
-  // Longest prefix first; within a prefix length the shortest total length
-  // not below the number's; within a chain the newest entry.
   const std::u16string_view whole = searched.key;
   // Prefix lengths n down to 1 with a chain in a row of n or more, and of
   // those only the ones holding a prefix that the number's first three or
-  // four digits can start: most numbers that match nothing end here.
+  // four digits can start: most numbers that match nothing end here, before
+  // anything else is set up.
   std::uint32_t columns = columnsFromRow_[n] & ((std::uint32_t{2} << n) - 2);
   std::uint32_t head = Chain::NoHead;
+  if (n >= Chain::HeadDigits) {
+    const unsigned a = whole[0] - u'0', b = whole[1] - u'0', c = whole[2] - u'0';
+    if (a <= 9 && b <= 9 && c <= 9) {
+      head = a * 100 + b * 10 + c;
+      const unsigned d = n > Chain::HeadDigits ? whole[3] - u'0' : 10u;
+      columns &= (d <= 9 ? head4Columns_[head * 10 + d] : headColumns_[head]) | looseColumns_;
+    }
+  }
+  if (columns != 0) WalkColumns(searched, columns, head, visit);
+}
+
+template <typename Visit>
+[[gnu::noinline]] void LocationDatabase::WalkColumns(const SearchKey& searched,
+                                                     std::uint32_t columns, std::uint32_t head,
+                                                     Visit& visit) const {
+  const std::size_t n = searched.length;
+  const std::u16string_view whole = searched.key;
+  // Longest prefix first; within a prefix length the shortest total length
+  // not below the number's; within a chain the newest entry.
   // The value of every leading run of digits up to the longest prefix length
   // tried (filled up to `digits`), so numeric prefixes are matched by value.
   std::array<std::uint64_t, MaxSearchKeyUnits + 1> values;
   values[0] = 0;
   std::size_t digits = 0;
-  if (n >= Chain::HeadDigits) {
-    const unsigned a = whole[0] - u'0', b = whole[1] - u'0', c = whole[2] - u'0';
-    if (a <= 9 && b <= 9 && c <= 9) {
-      head = a * 100 + b * 10 + c;
-      values[1] = a;
-      values[2] = a * 10 + b;
-      values[3] = head;
-      digits = 3;
-      const unsigned d = n > Chain::HeadDigits ? whole[3] - u'0' : 10u;
-      if (d <= 9) {
-        values[4] = head * 10 + d;
-        digits = 4;
-      }
-      columns &= (d <= 9 ? head4Columns_[values[4]] : headColumns_[head]) | looseColumns_;
-    }
+  if (head < Chain::NoHead) {
+    values[1] = head / 100;
+    values[2] = head / 10;
+    values[3] = head;
+    digits = 3;
   }
-  if (columns == 0) return;
   const std::size_t longest = static_cast<std::size_t>(31 - std::countl_zero(columns));
   for (std::uint64_t value = values[digits]; digits < longest; ++digits) {
     const unsigned d = whole[digits] - u'0';
