@@ -360,8 +360,14 @@ TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
 
 TEST(Lookup, ChainsSkippedByTheirFirstDigitsStillFindEveryMatch) {
   Loaded l;
-  l.Load(";t\n[content]\n1299990-1300010:11:跨段\n0755:12:深圳\n12300-12499:5:字间\n");
+  l.Load(
+      ";t\n[content]\n1299990-1300010:11:跨段\n0755:12:深圳\n12300-12499:5:字间\n"
+      "7-8:11:一位段\n95:5:两位\n");
   EXPECT_EQ(l.First("13000051234"), "跨段");
+  // Prefixes shorter than the digits that rule columns out.
+  EXPECT_EQ(l.First("81234567890"), "一位段");
+  EXPECT_EQ(l.First("95588"), "两位");
+  EXPECT_EQ(l.First("61234567890"), "");
   EXPECT_EQ(l.First("12999951234"), "跨段");
   EXPECT_EQ(l.First("13000111234"), "");
   // Compared as text, a range of digits also holds keys with other text after
