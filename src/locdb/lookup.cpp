@@ -206,8 +206,10 @@ namespace {
 
 // Inlined where the text is known to be short, the copy becomes a string
 // instruction that takes longer to start than libc's copy takes to finish.
-[[gnu::noinline]] void AssignOutOfLine(std::u16string& to, std::u16string_view text) {
-  to.assign(text);
+// Callers hand an empty `to`: appending skips the checks for a text that
+// overlaps it, which assigning makes.
+[[gnu::noinline]] void AppendOutOfLine(std::u16string& to, std::u16string_view text) {
+  to.append(text);
 }
 
 // Whether the bytes read at a description's offset (`got` of them) still
@@ -263,7 +265,7 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
         const std::int64_t got = databaseFile_->ReadAt(*entry.fileOffset, bytes, sizeof bytes);
         if (got < 0) return false;
         if (StillHolds(bytes, got, kept)) {
-          AssignOutOfLine(answer, kept);
+          AppendOutOfLine(answer, kept);
           return true;
         }
       }
@@ -307,7 +309,7 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
       char16_t joined[MaxAnswerUnits];
       char16_t* at = joined;
       for (std::u16string_view part : parts) at = std::copy(part.begin(), part.end(), at);
-      AssignOutOfLine(answer, std::u16string_view(joined, length));
+      AppendOutOfLine(answer, std::u16string_view(joined, length));
       return true;
     }
   }
