@@ -13,22 +13,25 @@ if [ -x "$build/bench/peer_bench" ]; then
   echo "== peer_bench (shipped database vs libphonenumber vs binary search, 1,000,000 numbers)"
   results=$(mktemp)
   "$build/bench/peer_bench" "$appdir" "$root/data" --benchmark_counters_tabular=true \
-    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$results" --benchmark_out_format=json
-  # The per-kind table: medians of five runs, all contenders in the same process.
+  # The per-kind table: medians of five runs, all contenders in the same process,
+  # their runs interleaved so that a change in the machine's load hits all
+  # alike; CPU time, so that time spent waiting for a busy machine is not counted.
   python3 - "$results" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
-median = {r["run_name"]: r["real_time"] for r in runs if r.get("aggregate_name") == "median"}
+median = {r["run_name"]: r["cpu_time"] for r in runs if r.get("aggregate_name") == "median"}
 kinds = ["mix", "mobile", "fixed-line", "miss"]
 peers = [("Zelkova", "Zelkova"), ("sorted table", "BinarySearchTable"),
          ("libphonenumber", "LibphonenumberGeocoder")]
-print("ns per lookup (median of 5)".ljust(28) + "".join(k.rjust(12) for k in kinds))
+print("CPU ns per lookup (median of 5)".ljust(32) + "".join(k.rjust(12) for k in kinds))
 for label, name in peers:
-    print(label.ljust(28) + "".join(f"{median.get(f'Lookup/{name}/{i}', float('nan')):12.1f}"
+    print(label.ljust(32) + "".join(f"{median.get(f'Lookup/{name}/{i}', float('nan')):12.1f}"
                                     for i in range(4)))
 ahead = [median[f"Lookup/BinarySearchTable/{i}"] / median[f"Lookup/Zelkova/{i}"] for i in range(4)]
-print("sorted table / Zelkova".ljust(28) + "".join(f"{a:11.2f}x" for a in ahead))
+print("sorted table / Zelkova".ljust(32) + "".join(f"{a:11.2f}x" for a in ahead))
 PY
   rm -f "$results"
 fi
