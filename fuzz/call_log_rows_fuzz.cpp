@@ -305,7 +305,9 @@ void CheckRows(Kind kind, CallLogFilter filter, const std::vector<std::vector<Va
       zelkova::platform::CallHistoryOfFile(path, &why);
   if (!history) Fail("a history not recognised");
   std::vector<zelkova::platform::CallHistoryEntry> entries;
-  if (!history->Read(entries, &why)) Fail("a well-formed history not read");
+  if (!history->Read(entries, &why)) {
+    Fail("a well-formed history not read", zelkova::locdb::Utf8ToUtf16(why).value_or(u"?"));
+  }
   std::vector<CallLogRow> shown(1);
   if (!zelkova::ReadCallLog(*history, Places(), filter, shown, &why)) {
     Fail("a well-formed history without rows");
