@@ -46,6 +46,7 @@
 #include "locdb/location_database.h"
 #include "locdb/utf.h"
 #include "platform/linux/call_history_sqlite.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -59,21 +60,10 @@ using zelkova::CallTime;
   std::abort();
 }
 
-const std::string& WorkDir() {
-  static const std::string dir = [] {
-    std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-    pattern += "/zelkova-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    if (!made) std::abort();
-    return std::string(made) + "/";
-  }();
-  return dir;
-}
-
 // The call log test's database: places for 010, 0512, 138 and 0044.
 const zelkova::locdb::LocationDatabase& Places() {
   static zelkova::locdb::LocationDatabase* db = [] {
-    const std::string& dir = WorkDir();
+    const std::string& dir = FuzzWorkDir();
     const zelkova::locdb::ConvertResult compiled =
         zelkova::locdb::CompileSource(zelkova::testing::kCallLogDatabase);
     if (compiled.error) std::abort();
@@ -297,7 +287,7 @@ void CheckTimes(const std::vector<std::vector<Value>>& rows) {
 }
 
 void CheckRows(Kind kind, CallLogFilter filter, const std::vector<std::vector<Value>>& rows) {
-  const std::string path = WorkDir() + "history.db";
+  const std::string path = FuzzWorkDir() + "history.db";
   const std::map<std::int64_t, std::u16string> numbers = WriteHistory(path, kind, rows);
 
   std::string why;

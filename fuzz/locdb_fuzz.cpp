@@ -13,19 +13,9 @@
 #include "../tests/locdb/reference_lookup.h"
 #include "locdb/location_database.h"
 #include "locdb/utf.h"
+#include "work_dir.h"
 
 namespace {
-
-const std::string& WorkDir() {
-  static const std::string dir = [] {
-    std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-    pattern += "/zelkova-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    if (!made) std::abort();
-    return std::string(made) + "/";
-  }();
-  return dir;
-}
 
 void Write(const std::string& path, const uint8_t* data, size_t size) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -42,7 +32,7 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using zelkova::locdb::LocationDatabase;
-  const std::string& dir = WorkDir();
+  const std::string& dir = FuzzWorkDir();
   // The first half is the database, the second the user file; the whole input
   // doubles as the record file that database lines may name.
   const size_t half = size / 2;

@@ -22,6 +22,7 @@
 #include "history_entries.h"
 #include "history_file.h"
 #include "table_rows.h"
+#include "time_zone.h"
 
 namespace zelkova::testing {
 namespace {
@@ -83,20 +84,7 @@ struct LocalTimeRow {
 
 class LocalHistoryTimeTest : public ::testing::TestWithParam<LocalTimeRow> {
  protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    ::setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
-    ::tzset();
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv("TZ", saved_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-  std::optional<std::string> saved_;
+  ScopedTimeZone zone_{"EST5EDT,M3.2.0,M11.1.0"};
 };
 
 TEST_P(LocalHistoryTimeTest, TheSameWhateverWasReadBefore) {

@@ -12,6 +12,7 @@
 #include "history_entries.h"
 #include "platform/fake/fake_call_history.h"
 #include "table_rows.h"
+#include "time_zone.h"
 
 namespace zelkova::testing {
 namespace {
@@ -52,21 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class LocalTimeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    // China Standard Time, UTC+8, written so that no zone files are needed.
-    ::setenv("TZ", "CST-8", 1);
-    ::tzset();
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv("TZ", saved_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-  std::optional<std::string> saved_;
+  ScopedTimeZone zone_{"CST-8"};  // China Standard Time, UTC+8
 };
 
 TEST_F(LocalTimeTest, EndTimeIsLocal) {
@@ -119,7 +106,6 @@ struct PassRow {
 class ReadingPassTest : public LocalTimeTest, public ::testing::WithParamInterface<PassRow> {
  protected:
   void SetUp() override {
-    LocalTimeTest::SetUp();
     db.Load(kCallLogDatabase);
     ASSERT_TRUE(db.db.loaded());
   }

@@ -14,6 +14,7 @@
 #include "platform/call_history_merge.h"
 #include "platform/linux/call_history_sqlite.h"
 #include "table_rows.h"
+#include "time_zone.h"
 
 namespace zelkova::testing {
 namespace {
@@ -30,20 +31,7 @@ constexpr std::int64_t At(int hour, int minute = 0, int second = 0, int milli = 
 // The dialer stores local time: these tests run in China Standard Time.
 class InChinaTime : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    saved_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    ::setenv("TZ", "CST-8", 1);
-    ::tzset();
-  }
-  void TearDown() override {
-    if (saved_)
-      ::setenv("TZ", saved_->c_str(), 1);
-    else
-      ::unsetenv("TZ");
-    ::tzset();
-  }
-  std::optional<std::string> saved_;
+  ScopedTimeZone zone_{"CST-8"};
   TempDir dir;
 };
 
