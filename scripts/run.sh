@@ -19,7 +19,7 @@ if [ -x "$build/src/app/zelkova" ]; then
     trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
     # In a session of its own, so that Ctrl+C reaches only Zelkova, which then
     # quits the usual way (settings saved) while its X server is still there.
-    setsid Xvfb -displayfd 3 -screen 0 480x800x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+    setsid Xvfb -displayfd 3 -noreset -screen 0 480x800x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
     xvfb=$!
     for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
     [ -s "$tmp/display" ] || { echo "make run: Xvfb did not start:" >&2; cat "$tmp/xvfb.log" >&2; exit 1; }

@@ -49,7 +49,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 screenshot=
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec 3>"$tmp/display"
-  Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 480x640x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
   pids+=($!)
   exec 3>&-
   wait_for test -s "$tmp/display" || { echo "try-call: Xvfb did not start" >&2; exit 1; }

@@ -77,10 +77,13 @@ wait_briefly() {
 
 # The server tells its display number through descriptor 3; the program
 # starts only once a client is served there. (Its output is a .log, so a
-# failure shows it.) start_xvfb [WIDTHxHEIGHT]: a phone-sized screen unless told.
+# failure shows it.) -noreset: an X server resets when its last client leaves
+# and drops whoever connected meanwhile, so the program, connecting just after
+# the probe left, could be refused on a loaded machine ("could not connect to
+# display"). start_xvfb [WIDTHxHEIGHT]: a phone-sized screen unless told.
 start_xvfb() {
   exec 3>"$tmp/display"
-  Xvfb -displayfd 3 -screen 0 "${1:-480x640}x24" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "${1:-480x640}x24" -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
   track $!
   exec 3>&-
   wait_for test -s "$tmp/display" || fail "Xvfb did not start"
