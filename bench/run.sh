@@ -38,13 +38,13 @@ fi
 
 if [ -x "$build/bench/call_popup_bench" ] && [ -x "$build/src/app/zelkova" ]; then
   echo "== call_popup_bench (the program's caller popup: pretend ModemManager, its own Xvfb)"
-  xvfb-run -a -s "-screen 0 480x640x24" "$build/bench/call_popup_bench" "$build/src/app/zelkova" "$appdir" 50 1000
+  "$root/tests/lib/on_xvfb.sh" 480x640x24 "$build/bench/call_popup_bench" "$build/src/app/zelkova" "$appdir" 50 1000
 fi
 
 if [ -x "$build/bench/calllog_bench" ]; then
   echo "== calllog_bench (a 10,000-call GNOME Calls history on the shipped database; its own Xvfb)"
   history=$(mktemp -d)
-  xvfb-run -a -s "-screen 0 480x640x24" env QT_QPA_PLATFORM=xcb \
+  "$root/tests/lib/on_xvfb.sh" 480x640x24 env QT_QPA_PLATFORM=xcb \
     "$build/bench/calllog_bench" "$appdir" --history-out "$history/records.db" \
     --benchmark_counters_tabular=true
   python3 - "$build/tools/zelkova-lookup" "$appdir" "$history/records.db" <<'PY'
@@ -63,7 +63,7 @@ fi
 
 if [ -x "$build/bench/hotkeys_bench" ]; then
   echo "== hotkeys_bench (the hotkey dialog's 25 capture keys grabbed and released; its own Xvfb)"
-  xvfb-run -a -s "-screen 0 320x240x24" "$build/bench/hotkeys_bench" --benchmark_counters_tabular=true
+  "$root/tests/lib/on_xvfb.sh" 320x240x24 "$build/bench/hotkeys_bench" --benchmark_counters_tabular=true
 fi
 
 if [ -x "$build/bench/startup_stall_bench" ]; then
