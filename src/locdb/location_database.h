@@ -185,6 +185,9 @@ class LocationDatabase {
   };
   static SearchKey MakeSearchKey(std::u16string_view number,
                                  std::array<char16_t, MaxSearchKeyUnits>& buffer);
+  // The same with every rule applied, also to numbers no rule changes.
+  [[gnu::noinline]] static SearchKey RewriteSearchKey(
+      std::u16string_view number, std::array<char16_t, MaxSearchKeyUnits>& buffer);
   // Calls visit(entry, searchKey, keyValue) for every entry that matches the
   // normalised number, in search order, until it returns false.
   template <typename Visit>

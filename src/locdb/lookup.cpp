@@ -52,7 +52,7 @@ std::int32_t ToKey(std::size_t n) {
 
 }  // namespace
 
-inline LocationDatabase::SearchKey LocationDatabase::MakeSearchKey(
+LocationDatabase::SearchKey LocationDatabase::RewriteSearchKey(
     std::u16string_view s, std::array<char16_t, MaxSearchKeyUnits>& buffer) {
   std::u16string_view rest = s;
   // Put back in front of the rest: a trunk '0', or the "00" a '+' stands for.
@@ -86,9 +86,21 @@ inline LocationDatabase::SearchKey LocationDatabase::MakeSearchKey(
   return {std::u16string_view(buffer.data(), at + count), length};
 }
 
+inline LocationDatabase::SearchKey LocationDatabase::MakeSearchKey(
+    std::u16string_view s, std::array<char16_t, MaxSearchKeyUnits>& buffer) {
+  // Only a leading '0' or '+', or a carrier prefix, is ever rewritten: most
+  // numbers (and every service number) go to the first-digits tables at once.
+  if (!s.empty() && (s[0] > u'1' || (s[0] == u'1' && !(s.size() > 5 && IsCarrierPrefix(s))))) {
+    return {s.substr(0, MaxSearchKeyUnits), s.size()};
+  }
+  return RewriteSearchKey(s, buffer);
+}
+
 LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view number) {
   std::array<char16_t, MaxSearchKeyUnits> buffer;
-  const SearchKey searched = MakeSearchKey(number, buffer);
+  // Every rule, also where the lookups take their shortcut: the reference
+  // the tests compare them with.
+  const SearchKey searched = RewriteSearchKey(number, buffer);
   Normalised out{};
   std::copy(searched.key.begin(), searched.key.end(), out.units.begin());
   out.keyLength = searched.key.size();
