@@ -265,7 +265,10 @@ void LocationDatabase::Place(std::size_t entryIndex) {
   Chain& chain = buckets_[e.totalLength * IndexSize + e.prefixLength];
   const auto index = static_cast<std::uint32_t>(entryIndex);
   rowsInColumn_[e.prefixLength] |= std::uint32_t{1} << e.totalLength;
-  for (int n = 0; n <= e.totalLength; ++n) columnsFromRow_[n] |= std::uint32_t{1} << e.prefixLength;
+  // An empty prefix is never searched for.
+  for (int n = e.prefixLength; n <= e.totalLength && e.prefixLength > 0; ++n) {
+    columnsFromRow_[n] |= std::uint32_t{1} << e.prefixLength;
+  }
   const std::uint32_t column = std::uint32_t{1} << e.prefixLength;
   // A range of digits holds, even compared as text, only keys that start
   // with the first digits of its bounds or of numbers between them.

@@ -218,8 +218,8 @@ class LocationDatabase {
   // Per column (prefix length), a bit per row whose chain has entries, so a
   // lookup skips empty chains without touching them.
   std::array<std::uint32_t, IndexSize> rowsInColumn_{};
-  // Per number length n, a bit per column that has a non-empty chain in a
-  // row of n or more: the only prefix lengths worth trying.
+  // Per number length n, a bit per column from 1 to n that has a non-empty
+  // chain in a row of n or more: the only prefix lengths worth trying.
   std::array<std::uint32_t, IndexSize> columnsFromRow_{};
   // Per value of a number's first three (four) digits, a bit per column
   // holding a digit prefix, or a range of digits, that a number starting with

@@ -86,14 +86,24 @@ LocationDatabase::SearchKey LocationDatabase::RewriteSearchKey(
   return {std::u16string_view(buffer.data(), at + count), length};
 }
 
-inline LocationDatabase::SearchKey LocationDatabase::MakeSearchKey(
+[[gnu::always_inline]] inline LocationDatabase::SearchKey LocationDatabase::MakeSearchKey(
     std::u16string_view s, std::array<char16_t, MaxSearchKeyUnits>& buffer) {
-  // Only a leading '0' or '+', or a carrier prefix, is ever rewritten: most
-  // numbers (and every service number) go to the first-digits tables at once.
-  if (!s.empty() && (s[0] > u'1' || (s[0] == u'1' && !(s.size() > 5 && IsCarrierPrefix(s))))) {
-    return {s.substr(0, MaxSearchKeyUnits), s.size()};
+  // Only "+", "0086", a carrier prefix or a '0' before a mobile number is ever
+  // rewritten: most numbers (every service number, every fixed-line number
+  // with its area code) go to the first-digits tables as they are.
+  if (s.size() <= 5) {
+    if (s.empty() || s[0] == u'+') return RewriteSearchKey(s, buffer);
+  } else if (s[0] == u'1') {
+    if (IsCarrierPrefix(s)) return RewriteSearchKey(s, buffer);
+  } else if (s[0] == u'0') {
+    if (s[1] == u'0' ? s[2] == u'8' && s[3] == u'6'
+                     : s.size() == 12 && IsMobileStart(s.substr(1))) {
+      return RewriteSearchKey(s, buffer);
+    }
+  } else if (s[0] == u'+') {
+    return RewriteSearchKey(s, buffer);
   }
-  return RewriteSearchKey(s, buffer);
+  return {s.substr(0, MaxSearchKeyUnits), s.size()};
 }
 
 LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view number) {
@@ -117,7 +127,7 @@ void LocationDatabase::ForEachMatch(const SearchKey& searched, Visit visit) cons
   // those only the ones holding a prefix that the number's first three or
   // four digits can start: most numbers that match nothing end here, before
   // anything else is set up.
-  std::uint32_t columns = columnsFromRow_[n] & ((std::uint32_t{2} << n) - 2);
+  std::uint32_t columns = columnsFromRow_[n];
   std::uint32_t head = Chain::NoHead;
   if (n >= Chain::HeadDigits) {
     const unsigned a = whole[0] - u'0', b = whole[1] - u'0', c = whole[2] - u'0';
