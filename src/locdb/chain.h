@@ -84,11 +84,20 @@ class Chain {
   void ForEachMatch(std::u16string_view key, std::optional<std::uint64_t> keyValue,
                     std::uint32_t head, InRange inRange, Visit visit) const {
     // Most chains cannot hold a number with these first three digits: an
-    // area code never starts like an identity card. One bit says so.
-    if (keyValue && head < NoHead && key.size() >= HeadDigits && allRangesNumeric_ &&
-        !heads_.test(head)) {
+    // area code never starts like an identity card. One bit says so, where
+    // finding the value would cost a probe.
+    auto foreignHead = [&] {
+      return head < NoHead && key.size() >= HeadDigits && !heads_.test(head);
+    };
+    if (keyValue && ranges_.empty()) {
+      // Digit prefixes only (a text prefix never equals digits): no merge.
+      if (!numbers_.direct() && foreignHead()) return;
+      for (std::optional<std::uint32_t> at = numbers_.Find(*keyValue); at; at = Older(*at)) {
+        if (!visit(*at)) return;
+      }
       return;
     }
+    if (keyValue && allRangesNumeric_ && foreignHead()) return;
     std::optional<std::uint32_t> exact;
     if (keyValue) {
       exact = numbers_.Find(*keyValue);
@@ -166,6 +175,8 @@ class Chain {
       const Slot& slot = slots_[Probe(key)];
       return slot.used ? std::optional<std::uint32_t>(slot.newest) : std::nullopt;
     }
+    // Whether every value is found in the plain array.
+    bool direct() const { return !direct_.empty(); }
     void Clear() {
       slots_.clear();
       direct_.clear();

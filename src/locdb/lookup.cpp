@@ -154,8 +154,8 @@ template <typename Visit>
   values[0] = 0;
   std::size_t digits = 0;
   if (head < Chain::NoHead) {
-    values[1] = head / 100;
-    values[2] = head / 10;
+    values[1] = static_cast<std::uint64_t>(whole[0] - u'0');
+    values[2] = values[1] * 10 + static_cast<std::uint64_t>(whole[1] - u'0');
     values[3] = head;
     digits = 3;
   }
@@ -238,30 +238,46 @@ namespace {
 // hold `text` and then end it, with a line end or with the end of the file:
 // then reading them unit by unit would give exactly `text`.
 bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_view text) {
-  const std::size_t units = text.size();
-  auto unit = [bytes](std::size_t i) {
-    return static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  };
-  const auto textBytes = static_cast<std::int64_t>(2 * units);
-  if (got != textBytes && (got < textBytes + 2 || !EndsText(PlainUnit(unit(units))))) {
-    return false;
+  const std::size_t size = 2 * text.size();
+  const auto textBytes = static_cast<std::int64_t>(size);
+  if (got != textBytes) {
+    if (got < textBytes + 2) return false;
+    const auto next = static_cast<char16_t>(bytes[size] | (bytes[size + 1] << 8));
+    if (!EndsText(PlainUnit(next))) return false;
   }
   // A kept unit never ends a text, so equal units read back as themselves.
-  std::size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    // Four units at a time.
+    // Eight, four and two bytes at a time, never past the text.
+    const auto* kept = reinterpret_cast<const unsigned char*>(text.data());
     constexpr std::uint64_t Key4 = 0x0001000100010001ull * ScrambleKey;
-    for (; i + 4 <= units; i += 4) {
-      std::uint64_t stored, kept;
-      std::memcpy(&stored, bytes + 2 * i, 8);
-      std::memcpy(&kept, text.data() + i, 8);
-      if ((stored ^ Key4) != kept) return false;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t stored, plain;
+      std::memcpy(&stored, bytes + i, 8);
+      std::memcpy(&plain, kept + i, 8);
+      if ((stored ^ Key4) != plain) return false;
     }
+    if (i + 4 <= size) {
+      std::uint32_t stored, plain;
+      std::memcpy(&stored, bytes + i, 4);
+      std::memcpy(&plain, kept + i, 4);
+      if ((stored ^ static_cast<std::uint32_t>(Key4)) != plain) return false;
+      i += 4;
+    }
+    if (i < size) {
+      std::uint16_t stored, plain;
+      std::memcpy(&stored, bytes + i, 2);
+      std::memcpy(&plain, kept + i, 2);
+      if (static_cast<std::uint16_t>(stored ^ ScrambleKey) != plain) return false;
+    }
+    return true;
+  } else {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto unit = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      if (static_cast<char16_t>(unit ^ ScrambleKey) != text[i]) return false;
+    }
+    return true;
   }
-  for (; i < units; ++i) {
-    if (static_cast<char16_t>(unit(i) ^ ScrambleKey) != text[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
