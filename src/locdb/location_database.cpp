@@ -38,7 +38,22 @@ void ForEachLead(std::uint64_t low, std::uint64_t high, std::size_t length,
 }  // namespace
 
 LocationDatabase::LocationDatabase(std::string appDirectory)
-    : appDirectory_(std::move(appDirectory)) {}
+    : appDirectory_(std::move(appDirectory)) {
+  ResetHeads();
+}
+
+void LocationDatabase::ResetHeads() {
+  std::fill(headColumns_.begin(), headColumns_.end(), 0);
+  std::fill(head4Columns_.begin(), head4Columns_.end(), 0);
+  // Every four first digits that MakeSearchKey may rewrite: "0086", a '0'
+  // before a mobile number (013 to 019), the carrier prefixes 179xx, 12593
+  // and 10193.
+  head4Columns_[86] = RewrittenHead;
+  for (std::size_t h = 130; h < 200; ++h) head4Columns_[h] = RewrittenHead;
+  for (std::size_t h = 1790; h < 1800; ++h) head4Columns_[h] = RewrittenHead;
+  head4Columns_[1259] = RewrittenHead;
+  head4Columns_[1019] = RewrittenHead;
+}
 
 LocationDatabase::~LocationDatabase() { Clear(); }
 
@@ -53,8 +68,7 @@ void LocationDatabase::Clear() {
   for (Chain& chain : buckets_) chain.Clear();
   rowsInColumn_.fill(0);
   columnsFromRow_.fill(0);
-  std::fill(headColumns_.begin(), headColumns_.end(), 0);
-  std::fill(head4Columns_.begin(), head4Columns_.end(), 0);
+  ResetHeads();
   looseColumns_ = 0;
 }
 

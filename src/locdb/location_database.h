@@ -225,8 +225,13 @@ class LocationDatabase {
   // holding a digit prefix, or a range of digits, that a number starting with
   // them can match: it tries no other column except the loose ones below.
   // Four digits tell apart what three do not (the many prefixes after "00").
+  // In the four-digit table, the bit of column 0 (no number tries it) marks
+  // the first digits that a normalisation rule can rewrite ("0086", a
+  // carrier prefix, a '0' before a mobile number).
   std::vector<std::uint32_t> headColumns_ = std::vector<std::uint32_t>(1000);
   std::vector<std::uint32_t> head4Columns_ = std::vector<std::uint32_t>(10000);
+  static constexpr std::uint32_t RewrittenHead = 1;
+  void ResetHeads();
   // Columns the first digits cannot rule out: those with a prefix or a range
   // bound that is not all digits, or bounds of different lengths.
   std::uint32_t looseColumns_ = 0;

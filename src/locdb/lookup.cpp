@@ -196,13 +196,30 @@ void LocationDatabase::LookupFirst(std::u16string_view number, std::u16string& a
   answer.clear();
   if (!loaded_ || number.empty()) return;
   // The first matching entry ends the search, also when it gives no answer.
-  std::array<char16_t, MaxSearchKeyUnits> buffer;
-  ForEachMatch(MakeSearchKey(number, buffer),
-               [&](const LocationEntry& entry, std::u16string_view key,
+  auto visit = [&](const LocationEntry& entry, std::u16string_view key,
                    std::optional<std::uint64_t> keyValue) {
-                 if (!ResolveEntry(entry, key, keyValue, answer)) answer.clear();
-                 return false;
-               });
+    if (!ResolveEntry(entry, key, keyValue, answer)) answer.clear();
+    return false;
+  };
+  // A number of four digits or more that no normalisation rule can change is
+  // its own key: one look at the first-digits table, the same on every kind
+  // of number, ends most numbers with no place.
+  const std::size_t n = number.size();
+  if (n >= Chain::HeadDigits + 1 && n < static_cast<std::size_t>(IndexSize)) {
+    const unsigned a = number[0] - u'0', b = number[1] - u'0', c = number[2] - u'0',
+                   d = number[3] - u'0';
+    if (a <= 9 && b <= 9 && c <= 9 && d <= 9) {
+      const unsigned head = a * 100 + b * 10 + c;
+      const std::uint32_t marks = head4Columns_[head * 10 + d];
+      if ((marks & RewrittenHead) == 0) {
+        const std::uint32_t columns = columnsFromRow_[n] & (marks | looseColumns_);
+        if (columns != 0) WalkColumns(SearchKey{number, n}, columns, head, visit);
+        return;
+      }
+    }
+  }
+  std::array<char16_t, MaxSearchKeyUnits> buffer;
+  ForEachMatch(MakeSearchKey(number, buffer), visit);
 }
 
 void LocationDatabase::LookupAll(std::u16string_view number, MatchList& matches) const {

@@ -90,6 +90,20 @@ struct Loaded13 : Loaded {
   }
 };
 
+// The lookups go straight to the first-digits tables with numbers that no
+// rule changes: every number must still be searched under its key.
+TEST_P(Normalisation, LookupsSearchThatKey) {
+  const auto& c = GetParam();
+  if (c.length >= static_cast<std::size_t>(IndexSize)) GTEST_SKIP() << "beyond the index";
+  Loaded13 l;
+  l.db.AddUserEntry(U(c.key), static_cast<int>(c.length), u"键");
+  EXPECT_EQ(l.First(c.number), "键");
+  MatchList all;
+  l.db.LookupAll(U(c.number), all);
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(S(all.items().front().text), "键");
+}
+
 struct FirstCase {
   const char* name;
   std::string number;
