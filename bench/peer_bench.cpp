@@ -3,6 +3,10 @@
 // every number parsed beforehand, its best case) and a binary search over a
 // sorted prefix table, the layout most phone-location readers use.
 //
+// Kinds of number: 0 the whole mix, 1 mobile, 2 fixed-line, 3 no place
+// (service numbers), 4 abroad ("00" and nine digits), 5 kinds 3 and 4
+// together, the "miss" kind of earlier runs.
+//
 // Usage: peer_bench APPDIR DATADIR [benchmark flags]
 //   APPDIR holds 86.dat and its record file; DATADIR the tables in data/.
 #include <benchmark/benchmark.h>
@@ -51,7 +55,10 @@ std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
 }
 
 // Every number is kept in one buffer of its own encoding, so that no
-// contender pays for fetching its input where the other reads it inline.
+// contender pays for fetching its input where the other reads it inline;
+// each kind of number in a buffer of its own, read in order, so that fetching
+// the next number of a rare kind is not a cache miss that the shorter lookup
+// hides behind the one before it.
 template <typename Char>
 class Pool {
  public:
@@ -70,12 +77,20 @@ class Pool {
 };
 
 struct Numbers {
-  Pool<char> text;
-  Pool<char16_t> utf16;
+  // Per kind (see the top of this file), in the order they were drawn.
+  Pool<char> text[6];
+  Pool<char16_t> utf16[6];
+  // All numbers parsed, read by position: a geocoder lookup takes
+  // microseconds, beside which a cache miss is nothing.
   std::vector<pn::PhoneNumber> parsed;
-  std::size_t mobile = 0, fixed = 0, other = 0;
-  // Positions of the numbers of each kind: all, mobile, fixed-line, no place.
-  std::vector<std::uint32_t> byKind[4];
+  std::size_t mobile = 0, fixed = 0, service = 0, abroad = 0;
+  // Positions of the numbers of each kind (see the top of this file).
+  std::vector<std::uint32_t> byKind[6];
+
+  void Add(int kind, const std::string& n) {
+    text[kind].Add(n);
+    utf16[kind].Add(std::u16string(n.begin(), n.end()));
+  }
 
   Numbers() {
     const auto segments = ReadTable(gDataDir + "/carrier-segments.tsv");
@@ -91,8 +106,12 @@ struct Numbers {
       for (int i = 0; i < count; ++i) s += static_cast<char>('0' + rng() % 10);
       return s;
     };
-    // Numbers that have no place: service, non-geographic and mistyped ones.
+    // Service numbers, which have no place, and "00" with nine digits: a
+    // number from abroad, which has the country its first digits name (for
+    // the engine; the table knows no countries).
+    bool fromAbroad = false;
     auto miss = [&]() -> std::string {
+      fromAbroad = false;
       switch (rng() % 4) {
         case 0:
           return "400" + digits(7);
@@ -101,6 +120,7 @@ struct Numbers {
         case 2:
           return "106" + digits(9);
         default:
+          fromAbroad = true;
           return "00" + digits(9);
       }
     };
@@ -119,17 +139,20 @@ struct Numbers {
         ++fixed, k = 2;
       } else {
         n = miss();
-        ++other, k = 3;
+        k = fromAbroad ? 4 : 3;
+        ++(fromAbroad ? abroad : service);
+        byKind[5].push_back(static_cast<std::uint32_t>(i));
+        Add(5, n);
       }
       byKind[0].push_back(static_cast<std::uint32_t>(i));
       byKind[k].push_back(static_cast<std::uint32_t>(i));
-      text.Add(n);
-      utf16.Add(std::u16string(n.begin(), n.end()));
+      Add(0, n);
+      Add(k, n);
     }
     pn::PhoneNumberUtil* util = pn::PhoneNumberUtil::GetInstance();
-    parsed.resize(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      util->Parse(std::string(text[i]), "CN", &parsed[i]);
+    parsed.resize(text[0].size());
+    for (std::size_t i = 0; i < text[0].size(); ++i) {
+      util->Parse(std::string(text[0][i]), "CN", &parsed[i]);
     }
   }
 };
@@ -196,11 +219,11 @@ void BM_Zelkova(benchmark::State& state) {
   const Numbers& n = TheNumbers();
   LocationDatabase db(gAppDir);
   zelkova::locdb::ReloadDatabase(db, gAppDir + "user.dat", gAppDir + "86.dat");
-  const auto& order = n.byKind[state.range(0)];
+  const Pool<char16_t>& numbers = n.utf16[state.range(0)];
   std::size_t i = 0, answered = 0;
   std::u16string a;
   for (auto _ : state) {
-    db.LookupFirst(n.utf16[order[i++ % order.size()]], a);
+    db.LookupFirst(numbers[i++ % numbers.size()], a);
     answered += !a.empty();
     benchmark::DoNotOptimize(a.data());
   }
@@ -224,10 +247,10 @@ void BM_LibphonenumberGeocoder(benchmark::State& state) {
 void BM_BinarySearchTable(benchmark::State& state) {
   const Numbers& n = TheNumbers();
   static const PrefixTable table;
-  const auto& order = n.byKind[state.range(0)];
+  const Pool<char>& numbers = n.text[state.range(0)];
   std::size_t i = 0, answered = 0;
   for (auto _ : state) {
-    const std::string* a = table.Lookup(n.text[order[i++ % order.size()]]);
+    const std::string* a = table.Lookup(numbers[i++ % numbers.size()]);
     answered += a != nullptr;
     benchmark::DoNotOptimize(a);
   }
@@ -276,19 +299,19 @@ int main(int argc, char** argv) {
       ->Iterations(1);
   benchmark::RegisterBenchmark("LoadShippedDatabase", BM_LoadShippedDatabase)
       ->Unit(benchmark::kMicrosecond);
-  // Argument: 0 the whole mix, 1 mobile, 2 fixed-line, 3 numbers with no place.
-  benchmark::RegisterBenchmark("Lookup/Zelkova", BM_Zelkova)->DenseRange(0, 3);
-  benchmark::RegisterBenchmark("Lookup/BinarySearchTable", BM_BinarySearchTable)->DenseRange(0, 3);
+  // Argument: the kind of number (see the top of this file).
+  benchmark::RegisterBenchmark("Lookup/Zelkova", BM_Zelkova)->DenseRange(0, 5);
+  benchmark::RegisterBenchmark("Lookup/BinarySearchTable", BM_BinarySearchTable)->DenseRange(0, 5);
   benchmark::RegisterBenchmark("Lookup/LibphonenumberGeocoder", BM_LibphonenumberGeocoder)
-      ->DenseRange(0, 3);
+      ->DenseRange(0, 5);
   // The benchmark library reads its own flags after the two paths.
   argv[2] = argv[0];
   argc -= 2;
   argv += 2;
   benchmark::Initialize(&argc, argv);
   const Numbers& n = TheNumbers();
-  std::printf("numbers: %zu (mobile %zu, fixed-line %zu, no place %zu)\n", n.text.size(), n.mobile,
-              n.fixed, n.other);
+  std::printf("numbers: %zu (mobile %zu, fixed-line %zu, service %zu, from abroad %zu)\n",
+              n.text[0].size(), n.mobile, n.fixed, n.service, n.abroad);
   benchmark::RunSpecifiedBenchmarks();
   return 0;
 }

@@ -22,16 +22,22 @@ if [ -x "$build/bench/peer_bench" ]; then
   python3 - "$results" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["benchmarks"]
-median = {r["run_name"]: r["cpu_time"] for r in runs if r.get("aggregate_name") == "median"}
-kinds = ["mix", "mobile", "fixed-line", "miss"]
+medians = {r["run_name"]: r for r in runs if r.get("aggregate_name") == "median"}
+# "miss" is no place and abroad together, the kind earlier runs reported.
+kinds = ["mix", "mobile", "fixed-line", "no place", "abroad", "miss"]
 peers = [("Zelkova", "Zelkova"), ("sorted table", "BinarySearchTable"),
          ("libphonenumber", "LibphonenumberGeocoder")]
-print("CPU ns per lookup (median of 5)".ljust(32) + "".join(k.rjust(12) for k in kinds))
+def cell(name, i, field):
+    r = medians.get(f"Lookup/{name}/{i}")
+    return r[field] if r else float("nan")
+print("CPU ns per lookup (median of 5)".ljust(32) + "".join(k.rjust(11) for k in kinds))
 for label, name in peers:
-    print(label.ljust(32) + "".join(f"{median.get(f'Lookup/{name}/{i}', float('nan')):12.1f}"
-                                    for i in range(4)))
-ahead = [median[f"Lookup/BinarySearchTable/{i}"] / median[f"Lookup/Zelkova/{i}"] for i in range(4)]
-print("sorted table / Zelkova".ljust(32) + "".join(f"{a:11.2f}x" for a in ahead))
+    print(label.ljust(32) + "".join(f"{cell(name, i, 'cpu_time'):11.1f}" for i in range(6)))
+ahead = [cell("BinarySearchTable", i, "cpu_time") / cell("Zelkova", i, "cpu_time") for i in range(6)]
+print("sorted table / Zelkova".ljust(32) + "".join(f"{a:10.2f}x" for a in ahead))
+print("answered (share of numbers)")
+for label, name in peers:
+    print(("  " + label).ljust(32) + "".join(f"{cell(name, i, 'answered'):11.3f}" for i in range(6)))
 PY
   rm -f "$results"
 fi
