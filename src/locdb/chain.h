@@ -65,7 +65,28 @@ class Chain {
     }
     ranges_.push_back(r);
   }
+  // Sorts the numeric ranges by their low bound, so that a number finds the
+  // one range that can hold it by bisection, when no two of them overlap.
+  // Ranges added afterwards are scanned as before until the next call.
+  void IndexRanges() {
+    byLow_.clear();
+    indexed_ = 0;
+    if (!allRangesNumeric_ || ranges_.size() < 2) return;
+    byLow_.resize(ranges_.size());
+    for (std::uint32_t i = 0; i < byLow_.size(); ++i) byLow_[i] = i;
+    std::sort(byLow_.begin(), byLow_.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return ranges_[a].low < ranges_[b].low; });
+    for (std::size_t i = 1; i < byLow_.size(); ++i) {
+      if (ranges_[byLow_[i - 1]].high >= ranges_[byLow_[i]].low) {
+        byLow_.clear();
+        return;
+      }
+    }
+    indexed_ = ranges_.size();
+  }
   void Clear() {
+    byLow_.clear();
+    indexed_ = 0;
     numbers_.Clear();
     texts_.clear();
     older_.clear();
@@ -98,6 +119,30 @@ class Chain {
       return;
     }
     if (keyValue && allRangesNumeric_ && foreignHead()) return;
+    if (keyValue && indexed_ == ranges_.size() && indexed_ != 0) {
+      // Ranges that never overlap: the one with the greatest low bound not
+      // above the number is the only one that can hold it.
+      const std::uint64_t v = *keyValue;
+      const auto after = std::upper_bound(
+          byLow_.begin(), byLow_.end(), v,
+          [&](std::uint64_t value, std::uint32_t at) { return value < ranges_[at].low; });
+      std::optional<std::uint32_t> range;
+      if (after != byLow_.begin() && v <= ranges_[*(after - 1)].high) {
+        range = ranges_[*(after - 1)].index;
+      }
+      std::optional<std::uint32_t> exact = numbers_.Find(v);
+      while (exact || range) {
+        std::uint32_t index;
+        if (range && (!exact || *range > *exact)) {
+          index = *std::exchange(range, std::nullopt);
+        } else {
+          index = *exact;
+          exact = Older(index);
+        }
+        if (!visit(index)) return;
+      }
+      return;
+    }
     std::optional<std::uint32_t> exact;
     if (keyValue) {
       exact = numbers_.Find(*keyValue);
@@ -230,6 +275,10 @@ class Chain {
   std::unordered_map<std::u16string, std::uint32_t, TextHash, std::equal_to<>> texts_;
   std::unordered_map<std::uint32_t, std::uint32_t> older_;  // entry -> the one before it
   std::vector<Range> ranges_;
+  // Positions in ranges_ by low bound, for the first `indexed_` ranges when
+  // they are all numeric and disjoint (empty otherwise).
+  std::vector<std::uint32_t> byLow_;
+  std::size_t indexed_ = 0;
   Heads heads_;  // first three digits that some entry has
   bool allRangesNumeric_ = true;
   std::uint64_t lowest_ = UINT64_MAX, highest_ = 0;  // bounds of the numeric ranges

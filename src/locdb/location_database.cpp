@@ -117,6 +117,7 @@ bool LocationDatabase::Load(std::optional<ReadOnlyFile> file, const std::string&
     databaseFile_ = std::make_unique<ReadOnlyFile>(std::move(*file));
     whole = LoadScrambled(*databaseFile_, why);
   }
+  for (Chain& chain : buckets_) chain.IndexRanges();
   // Half a database gives wrong answers as confidently as right ones.
   loaded_ = whole;
   return whole;
