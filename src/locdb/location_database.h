@@ -197,6 +197,7 @@ class LocationDatabase {
                    Visit& visit) const;
   bool ResolveEntry(const LocationEntry& entry, std::u16string_view searchKey,
                     std::optional<std::uint64_t> keyValue, std::u16string& answer) const;
+  bool ResolveDescribed(const LocationEntry& entry, std::u16string& answer) const;
   void Place(std::size_t entryIndex);
   std::shared_ptr<const ReadOnlyFile> OpenRecordFile(std::u16string_view name);
   // `file` is none when it could not be opened, or was not for a second

@@ -118,6 +118,83 @@ LocationDatabase::Normalised LocationDatabase::Normalise(std::u16string_view num
   return out;
 }
 
+namespace {
+
+// Inlined where the text is known to be short, the copy becomes a string
+// instruction that takes longer to start than libc's copy takes to finish.
+// Callers hand an empty `to`: appending skips the checks for a text that
+// overlaps it, which assigning makes.
+[[gnu::noinline]] void AppendOutOfLine(std::u16string& to, std::u16string_view text) {
+  to.append(text);
+}
+
+// Whether the bytes read at a description's offset (`got` of them) still
+// hold `text` and then end it, with a line end or with the end of the file:
+// then reading them unit by unit would give exactly `text`.
+bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_view text) {
+  const std::size_t size = 2 * text.size();
+  const auto textBytes = static_cast<std::int64_t>(size);
+  if (got != textBytes) {
+    if (got < textBytes + 2) return false;
+    const auto next = static_cast<char16_t>(bytes[size] | (bytes[size + 1] << 8));
+    if (!EndsText(PlainUnit(next))) return false;
+  }
+  // A kept unit never ends a text, so equal units read back as themselves.
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight, four and two bytes at a time, never past the text.
+    const auto* kept = reinterpret_cast<const unsigned char*>(text.data());
+    constexpr std::uint64_t Key4 = 0x0001000100010001ull * ScrambleKey;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t stored, plain;
+      std::memcpy(&stored, bytes + i, 8);
+      std::memcpy(&plain, kept + i, 8);
+      if ((stored ^ Key4) != plain) return false;
+    }
+    if (i + 4 <= size) {
+      std::uint32_t stored, plain;
+      std::memcpy(&stored, bytes + i, 4);
+      std::memcpy(&plain, kept + i, 4);
+      if ((stored ^ static_cast<std::uint32_t>(Key4)) != plain) return false;
+      i += 4;
+    }
+    if (i < size) {
+      std::uint16_t stored, plain;
+      std::memcpy(&stored, bytes + i, 2);
+      std::memcpy(&plain, kept + i, 2);
+      if (static_cast<std::uint16_t>(stored ^ ScrambleKey) != plain) return false;
+    }
+    return true;
+  } else {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto unit = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+      if (static_cast<char16_t>(unit ^ ScrambleKey) != text[i]) return false;
+    }
+    return true;
+  }
+}
+
+}  // namespace
+
+// The first read of ReadDescription, answered from the kept text when the
+// file still holds it: inline where lookups answer, the commonest answer.
+[[gnu::always_inline]] inline bool LocationDatabase::ResolveDescribed(
+    const LocationEntry& entry, std::u16string& answer) const {
+  answer.clear();
+  if (!entry.fileOffset || !databaseFile_) return false;
+  const std::u16string_view kept(loadedTexts_.data() + entry.loadedTextAt, entry.loadedTextUnits);
+  if (!kept.empty()) {
+    unsigned char bytes[DescriptionReadBytes];
+    const std::int64_t got = databaseFile_->ReadAt(*entry.fileOffset, bytes, sizeof bytes);
+    if (got < 0) return false;
+    if (StillHolds(bytes, got, kept)) {
+      AppendOutOfLine(answer, kept);
+      return true;
+    }
+  }
+  return ReadDescription(*entry.fileOffset, answer);
+}
+
 template <typename Visit>
 void LocationDatabase::ForEachMatch(const SearchKey& searched, Visit visit) const {
   const std::size_t n = searched.length;
@@ -198,7 +275,10 @@ void LocationDatabase::LookupFirst(std::u16string_view number, std::u16string& a
   // The first matching entry ends the search, also when it gives no answer.
   auto visit = [&](const LocationEntry& entry, std::u16string_view key,
                    std::optional<std::uint64_t> keyValue) {
-    if (!ResolveEntry(entry, key, keyValue, answer)) answer.clear();
+    const bool answered = entry.kind == EntryKind::FileText
+                              ? ResolveDescribed(entry, answer)
+                              : ResolveEntry(entry, key, keyValue, answer);
+    if (!answered) answer.clear();
     return false;
   };
   // A number of four digits or more that no normalisation rule can change is
@@ -241,64 +321,6 @@ void LocationDatabase::LookupAll(std::u16string_view number, MatchList& matches)
   matches.AddMatch(nullptr, minimumKey, 0);
 }
 
-namespace {
-
-// Inlined where the text is known to be short, the copy becomes a string
-// instruction that takes longer to start than libc's copy takes to finish.
-// Callers hand an empty `to`: appending skips the checks for a text that
-// overlaps it, which assigning makes.
-[[gnu::noinline]] void AppendOutOfLine(std::u16string& to, std::u16string_view text) {
-  to.append(text);
-}
-
-// Whether the bytes read at a description's offset (`got` of them) still
-// hold `text` and then end it, with a line end or with the end of the file:
-// then reading them unit by unit would give exactly `text`.
-bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_view text) {
-  const std::size_t size = 2 * text.size();
-  const auto textBytes = static_cast<std::int64_t>(size);
-  if (got != textBytes) {
-    if (got < textBytes + 2) return false;
-    const auto next = static_cast<char16_t>(bytes[size] | (bytes[size + 1] << 8));
-    if (!EndsText(PlainUnit(next))) return false;
-  }
-  // A kept unit never ends a text, so equal units read back as themselves.
-  if constexpr (std::endian::native == std::endian::little) {
-    // Eight, four and two bytes at a time, never past the text.
-    const auto* kept = reinterpret_cast<const unsigned char*>(text.data());
-    constexpr std::uint64_t Key4 = 0x0001000100010001ull * ScrambleKey;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-      std::uint64_t stored, plain;
-      std::memcpy(&stored, bytes + i, 8);
-      std::memcpy(&plain, kept + i, 8);
-      if ((stored ^ Key4) != plain) return false;
-    }
-    if (i + 4 <= size) {
-      std::uint32_t stored, plain;
-      std::memcpy(&stored, bytes + i, 4);
-      std::memcpy(&plain, kept + i, 4);
-      if ((stored ^ static_cast<std::uint32_t>(Key4)) != plain) return false;
-      i += 4;
-    }
-    if (i < size) {
-      std::uint16_t stored, plain;
-      std::memcpy(&stored, bytes + i, 2);
-      std::memcpy(&plain, kept + i, 2);
-      if (static_cast<std::uint16_t>(stored ^ ScrambleKey) != plain) return false;
-    }
-    return true;
-  } else {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto unit = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-      if (static_cast<char16_t>(unit ^ ScrambleKey) != text[i]) return false;
-    }
-    return true;
-  }
-}
-
-}  // namespace
-
 bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_view searchKey,
                                     std::u16string& answer) const {
   return ResolveEntry(entry, searchKey, DigitValue(searchKey), answer);
@@ -309,23 +331,8 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
                                     std::u16string& answer) const {
   answer.clear();
   switch (entry.kind) {
-    case EntryKind::FileText: {
-      if (!entry.fileOffset || !databaseFile_) return false;
-      const std::u16string_view kept(loadedTexts_.data() + entry.loadedTextAt,
-                                     entry.loadedTextUnits);
-      if (!kept.empty()) {
-        // The first read of ReadDescription, answered from the kept text
-        // when the file still holds it.
-        unsigned char bytes[DescriptionReadBytes];
-        const std::int64_t got = databaseFile_->ReadAt(*entry.fileOffset, bytes, sizeof bytes);
-        if (got < 0) return false;
-        if (StillHolds(bytes, got, kept)) {
-          AppendOutOfLine(answer, kept);
-          return true;
-        }
-      }
-      return ReadDescription(*entry.fileOffset, answer);
-    }
+    case EntryKind::FileText:
+      return ResolveDescribed(entry, answer);
 
     case EntryKind::InlineText:
       if (!entry.description) return false;
