@@ -59,6 +59,7 @@ LocationDatabase::~LocationDatabase() { Clear(); }
 
 void LocationDatabase::Clear() {
   entries_.clear();
+  described_.clear();
   recordFiles_.clear();
   databaseFile_.reset();
   loadedTexts_.clear();
@@ -118,6 +119,8 @@ bool LocationDatabase::Load(std::optional<ReadOnlyFile> file, const std::string&
     whole = LoadScrambled(*databaseFile_, why);
   }
   for (Chain& chain : buckets_) chain.IndexRanges();
+  // Read by every described answer: no room left over from growing.
+  described_.shrink_to_fit();
   // Half a database gives wrong answers as confidently as right ones.
   loaded_ = whole;
   return whole;
@@ -268,6 +271,7 @@ bool LocationDatabase::ParseLine(std::u16string_view line, Section section, File
   }
 
   entries_.push_back(std::move(entry));
+  described_.push_back(DescribedOf(entries_.back()));
   // A line without a total length is kept but never searched.
   if (total) Place(entries_.size() - 1);
   return true;
@@ -302,6 +306,11 @@ void LocationDatabase::Place(std::size_t entryIndex) {
   }
 }
 
+LocationDatabase::Described LocationDatabase::DescribedOf(const LocationEntry& entry) {
+  if (entry.kind != EntryKind::FileText || !entry.fileOffset) return {-1, 0, 0};
+  return {*entry.fileOffset, entry.loadedTextAt, entry.loadedTextUnits};
+}
+
 std::shared_ptr<const ReadOnlyFile> LocationDatabase::OpenRecordFile(std::u16string_view name) {
   if (!IsPlainFileName(name)) return nullptr;
   if (auto it = recordFiles_.find(name); it != recordFiles_.end()) return it->second;
@@ -324,6 +333,7 @@ void LocationDatabase::AddUserEntry(std::u16string_view prefix, int totalLength,
   entry.kind = EntryKind::InlineText;
   entry.description = std::u16string(description);
   entries_.push_back(std::move(entry));
+  described_.push_back(DescribedOf(entries_.back()));
   Place(entries_.size() - 1);
 }
 

@@ -188,7 +188,7 @@ class LocationDatabase {
   // The same with every rule applied, also to numbers no rule changes.
   [[gnu::noinline]] static SearchKey RewriteSearchKey(
       std::u16string_view number, std::array<char16_t, MaxSearchKeyUnits>& buffer);
-  // Calls visit(entry, searchKey, keyValue) for every entry that matches the
+  // Calls visit(entryIndex, searchKey, keyValue) for every entry that matches the
   // normalised number, in search order, until it returns false.
   template <typename Visit>
   void ForEachMatch(const SearchKey& number, Visit visit) const;
@@ -197,7 +197,16 @@ class LocationDatabase {
                    Visit& visit) const;
   bool ResolveEntry(const LocationEntry& entry, std::u16string_view searchKey,
                     std::optional<std::uint64_t> keyValue, std::u16string& answer) const;
-  bool ResolveDescribed(const LocationEntry& entry, std::u16string& answer) const;
+  // What the first-match walk reads of an entry described in the database
+  // file, sixteen bytes to an entry: the area codes a number can hit share
+  // a few cache lines instead of taking one each.
+  struct Described {
+    std::int64_t fileOffset;  // of the description; -1 for every other entry
+    std::uint32_t textAt;     // the kept text: loadedTexts_ from textAt
+    std::uint8_t textUnits;
+  };
+  static Described DescribedOf(const LocationEntry& entry);
+  bool ResolveDescribed(const Described& described, std::u16string& answer) const;
   void Place(std::size_t entryIndex);
   std::shared_ptr<const ReadOnlyFile> OpenRecordFile(std::u16string_view name);
   // `file` is none when it could not be opened, or was not for a second
@@ -211,6 +220,7 @@ class LocationDatabase {
 
   std::string appDirectory_;
   std::vector<LocationEntry> entries_;
+  std::vector<Described> described_;  // one per entry
   std::vector<std::optional<std::u16string>> cityNames_;
   std::vector<std::optional<std::u16string>> cardNames_;
   std::vector<std::optional<std::u16string>> provinceNames_;

@@ -179,20 +179,20 @@ bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_vie
 // The first read of ReadDescription, answered from the kept text when the
 // file still holds it: inline where lookups answer, the commonest answer.
 [[gnu::always_inline]] inline bool LocationDatabase::ResolveDescribed(
-    const LocationEntry& entry, std::u16string& answer) const {
+    const Described& described, std::u16string& answer) const {
   answer.clear();
-  if (!entry.fileOffset || !databaseFile_) return false;
-  const std::u16string_view kept(loadedTexts_.data() + entry.loadedTextAt, entry.loadedTextUnits);
+  if (described.fileOffset < 0 || !databaseFile_) return false;
+  const std::u16string_view kept(loadedTexts_.data() + described.textAt, described.textUnits);
   if (!kept.empty()) {
     unsigned char bytes[DescriptionReadBytes];
-    const std::int64_t got = databaseFile_->ReadAt(*entry.fileOffset, bytes, sizeof bytes);
+    const std::int64_t got = databaseFile_->ReadAt(described.fileOffset, bytes, sizeof bytes);
     if (got < 0) return false;
     if (StillHolds(bytes, got, kept)) {
       AppendOutOfLine(answer, kept);
       return true;
     }
   }
-  return ReadDescription(*entry.fileOffset, answer);
+  return ReadDescription(described.fileOffset, answer);
 }
 
 template <typename Visit>
@@ -255,7 +255,7 @@ template <typename Visit>
       buckets_[r * IndexSize + p].ForEachMatch(
           key, keyValue, head, [&](std::uint32_t i) { return InRange(entries_[i], key); },
           [&](std::uint32_t i) {
-            stop = !visit(entries_[i], key, keyValue);
+            stop = !visit(i, key, keyValue);
             return !stop;
           });
       if (stop) return;
@@ -273,11 +273,12 @@ void LocationDatabase::LookupFirst(std::u16string_view number, std::u16string& a
   answer.clear();
   if (!loaded_ || number.empty()) return;
   // The first matching entry ends the search, also when it gives no answer.
-  auto visit = [&](const LocationEntry& entry, std::u16string_view key,
+  auto visit = [&](std::uint32_t i, std::u16string_view key,
                    std::optional<std::uint64_t> keyValue) {
-    const bool answered = entry.kind == EntryKind::FileText
-                              ? ResolveDescribed(entry, answer)
-                              : ResolveEntry(entry, key, keyValue, answer);
+    const Described& described = described_[i];
+    const bool answered = described.fileOffset >= 0
+                              ? ResolveDescribed(described, answer)
+                              : ResolveEntry(entries_[i], key, keyValue, answer);
     if (!answered) answer.clear();
     return false;
   };
@@ -308,8 +309,9 @@ void LocationDatabase::LookupAll(std::u16string_view number, MatchList& matches)
   const SearchKey searched = MakeSearchKey(number, buffer);
   const std::int32_t minimumKey = ToKey(searched.length);
   std::u16string answer;
-  ForEachMatch(searched, [&](const LocationEntry& entry, std::u16string_view key,
+  ForEachMatch(searched, [&](std::uint32_t i, std::u16string_view key,
                              std::optional<std::uint64_t> keyValue) {
+    const LocationEntry& entry = entries_[i];
     // Every entry visited is at least as long as the number, so a length
     // already answered keeps its text: no need to read this one's.
     if (matches.Has(entry.totalLength)) return true;
@@ -332,7 +334,7 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
   answer.clear();
   switch (entry.kind) {
     case EntryKind::FileText:
-      return ResolveDescribed(entry, answer);
+      return ResolveDescribed(DescribedOf(entry), answer);
 
     case EntryKind::InlineText:
       if (!entry.description) return false;
