@@ -2,7 +2,6 @@
 // (from a file, decoded by its byte-order mark) and as text already in
 // memory. Nothing may crash or read out of bounds; lines cover the text
 // exactly, and every value comes back in the shape its reader promises.
-#include <unistd.h>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -19,6 +18,7 @@
 
 #include "skin/cfg_reader.h"
 #include "skin/skin_painting.h"
+#include "work_dir.h"
 
 namespace {
 
@@ -30,13 +30,7 @@ using namespace zelkova;
 }
 
 const std::string& CfgPath() {
-  static const std::string path = [] {
-    std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-    pattern += "/zelkova-cfg-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern.data());
-    if (!made) std::abort();
-    return std::string(made) + "/skin.cfg";
-  }();
+  static const std::string path = FuzzWorkDir() + "skin.cfg";
   return path;
 }
 
