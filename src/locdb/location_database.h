@@ -195,6 +195,12 @@ class LocationDatabase {
   template <typename Visit>
   void WalkColumns(const SearchKey& number, std::uint32_t columns, std::uint32_t head,
                    Visit& visit) const;
+  // The columns a key can match by its first digits: by the four-digit table
+  // when it starts with four digits, by the three-digit one when with three,
+  // with the RewrittenHead bit set but for four digits no rule rewrites; every
+  // column when it does not start with three digits. `head` gets the value of
+  // the first three (Chain::NoHead when they are not digits).
+  std::uint32_t LeadColumns(std::u16string_view key, std::uint32_t& head) const;
   bool ResolveEntry(const LocationEntry& entry, std::u16string_view searchKey,
                     std::optional<std::uint64_t> keyValue, std::u16string& answer) const;
   // What the first-match walk reads of an entry described in the database

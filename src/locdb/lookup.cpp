@@ -195,6 +195,17 @@ bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_vie
   return ReadDescription(described.fileOffset, answer);
 }
 
+[[gnu::always_inline]] inline std::uint32_t LocationDatabase::LeadColumns(
+    std::u16string_view key, std::uint32_t& head) const {
+  head = Chain::NoHead;
+  if (key.size() < Chain::HeadDigits) return ~std::uint32_t{0};
+  const unsigned a = key[0] - u'0', b = key[1] - u'0', c = key[2] - u'0';
+  if (a > 9 || b > 9 || c > 9) return ~std::uint32_t{0};
+  head = a * 100 + b * 10 + c;
+  const unsigned d = key.size() > Chain::HeadDigits ? key[3] - u'0' : 10u;
+  return d <= 9 ? head4Columns_[head * 10 + d] : headColumns_[head] | RewrittenHead;
+}
+
 template <typename Visit>
 void LocationDatabase::ForEachMatch(const SearchKey& searched, Visit visit) const {
   const std::size_t n = searched.length;
@@ -204,16 +215,9 @@ void LocationDatabase::ForEachMatch(const SearchKey& searched, Visit visit) cons
   // those only the ones holding a prefix that the number's first three or
   // four digits can start: most numbers that match nothing end here, before
   // anything else is set up.
-  std::uint32_t columns = columnsFromRow_[n];
-  std::uint32_t head = Chain::NoHead;
-  if (n >= Chain::HeadDigits) {
-    const unsigned a = whole[0] - u'0', b = whole[1] - u'0', c = whole[2] - u'0';
-    if (a <= 9 && b <= 9 && c <= 9) {
-      head = a * 100 + b * 10 + c;
-      const unsigned d = n > Chain::HeadDigits ? whole[3] - u'0' : 10u;
-      columns &= (d <= 9 ? head4Columns_[head * 10 + d] : headColumns_[head]) | looseColumns_;
-    }
-  }
+  std::uint32_t head;
+  // No row holds column 0, so the RewrittenHead bit falls away here.
+  const std::uint32_t columns = columnsFromRow_[n] & (LeadColumns(whole, head) | looseColumns_);
   if (columns != 0) WalkColumns(searched, columns, head, visit);
 }
 
@@ -286,17 +290,13 @@ void LocationDatabase::LookupFirst(std::u16string_view number, std::u16string& a
   // its own key: one look at the first-digits table, the same on every kind
   // of number, ends most numbers with no place.
   const std::size_t n = number.size();
-  if (n >= Chain::HeadDigits + 1 && n < static_cast<std::size_t>(IndexSize)) {
-    const unsigned a = number[0] - u'0', b = number[1] - u'0', c = number[2] - u'0',
-                   d = number[3] - u'0';
-    if (a <= 9 && b <= 9 && c <= 9 && d <= 9) {
-      const unsigned head = a * 100 + b * 10 + c;
-      const std::uint32_t marks = head4Columns_[head * 10 + d];
-      if ((marks & RewrittenHead) == 0) {
-        const std::uint32_t columns = columnsFromRow_[n] & (marks | looseColumns_);
-        if (columns != 0) WalkColumns(SearchKey{number, n}, columns, head, visit);
-        return;
-      }
+  if (n > Chain::HeadDigits && n < static_cast<std::size_t>(IndexSize)) {
+    std::uint32_t head;
+    const std::uint32_t marks = LeadColumns(number, head);
+    if ((marks & RewrittenHead) == 0) {
+      const std::uint32_t columns = columnsFromRow_[n] & (marks | looseColumns_);
+      if (columns != 0) WalkColumns(SearchKey{number, n}, columns, head, visit);
+      return;
     }
   }
   std::array<char16_t, MaxSearchKeyUnits> buffer;
