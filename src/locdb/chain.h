@@ -130,17 +130,8 @@ class Chain {
       if (after != byLow_.begin() && v <= ranges_[*(after - 1)].high) {
         range = ranges_[*(after - 1)].index;
       }
-      std::optional<std::uint32_t> exact = numbers_.Find(v);
-      while (exact || range) {
-        std::uint32_t index;
-        if (range && (!exact || *range > *exact)) {
-          index = *std::exchange(range, std::nullopt);
-        } else {
-          index = *exact;
-          exact = Older(index);
-        }
-        if (!visit(index)) return;
-      }
+      NewestFirst(
+          numbers_.Find(v), [&] { return std::exchange(range, std::nullopt); }, visit);
       return;
     }
     std::optional<std::uint32_t> exact;
@@ -156,15 +147,29 @@ class Chain {
       if (range.numeric && keyValue) return range.low <= *keyValue && *keyValue <= range.high;
       return inRange(range.index);
     };
-    auto skipRanges = [&] {
-      while (r > 0 && !covers(ranges_[r - 1])) --r;
+    // Ranges are kept oldest first: scanned from the end, newest first.
+    auto nextRange = [&]() -> std::optional<std::uint32_t> {
+      while (r > 0) {
+        const Range& range = ranges_[--r];
+        if (covers(range)) return range.index;
+      }
+      return std::nullopt;
     };
-    skipRanges();
-    while (exact || r > 0) {
+    NewestFirst(exact, nextRange, visit);
+  }
+
+ private:
+  // Visits the entries of a prefix (`exact` and those older than it) and the
+  // ranges covering the key (`nextRange`, newest first) in one order, newest
+  // first, until visit returns false.
+  template <typename NextRange, typename Visit>
+  void NewestFirst(std::optional<std::uint32_t> exact, NextRange nextRange, Visit& visit) const {
+    std::optional<std::uint32_t> range = nextRange();
+    while (exact || range) {
       std::uint32_t index;
-      if (r > 0 && (!exact || ranges_[r - 1].index > *exact)) {
-        index = ranges_[--r].index;
-        skipRanges();
+      if (range && (!exact || *range > *exact)) {
+        index = *range;
+        range = nextRange();
       } else {
         index = *exact;
         exact = Older(index);
@@ -172,8 +177,6 @@ class Chain {
       if (!visit(index)) return;
     }
   }
-
- private:
   static std::uint64_t Pow10(std::size_t n) {
     std::uint64_t p = 1;
     while (n-- > 0) p *= 10;
