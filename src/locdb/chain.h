@@ -84,6 +84,18 @@ class Chain {
     }
     indexed_ = ranges_.size();
   }
+  // For a chain of nothing but numeric ranges that IndexRanges sorted, none
+  // added since: the entry of the one range holding `value`, the chain's only
+  // match for a key of that value. None for every other chain.
+  std::optional<std::uint32_t> SortedRangeHolding(std::uint64_t value) const {
+    if (indexed_ == 0 || indexed_ != ranges_.size() || !numbers_.empty()) return std::nullopt;
+    const auto after =
+        std::upper_bound(byLow_.begin(), byLow_.end(), value,
+                         [&](std::uint64_t v, std::uint32_t at) { return v < ranges_[at].low; });
+    if (after == byLow_.begin()) return std::nullopt;
+    const Range& range = ranges_[*(after - 1)];
+    return value <= range.high ? std::optional<std::uint32_t>(range.index) : std::nullopt;
+  }
   void Clear() {
     byLow_.clear();
     indexed_ = 0;
@@ -225,6 +237,7 @@ class Chain {
     }
     // Whether every value is found in the plain array.
     bool direct() const { return !direct_.empty(); }
+    bool empty() const { return size_ == 0 && direct_.empty(); }
     void Clear() {
       slots_.clear();
       direct_.clear();

@@ -63,21 +63,42 @@ void LocationDatabase::Clear() {
   recordFiles_.clear();
   databaseFile_.reset();
   loadedTexts_.clear();
-  cityNames_.clear();
-  cardNames_.clear();
-  provinceNames_.clear();
+  cityNames_.Clear();
+  cardNames_.Clear();
+  provinceNames_.Clear();
   for (Chain& chain : buckets_) chain.Clear();
   rowsInColumn_.fill(0);
   columnsFromRow_.fill(0);
   ResetHeads();
   looseColumns_ = 0;
+  rangeColumns_ = 0;
 }
 
 void LocationDatabase::Reset() {
   loaded_ = false;
-  cityNames_.emplace_back();
-  cardNames_.emplace_back();
-  provinceNames_.emplace_back();
+  cityNames_.Add(std::nullopt);
+  cardNames_.Add(std::nullopt);
+  provinceNames_.Add(std::nullopt);
+}
+
+void LocationDatabase::NameTable::Add(std::optional<std::u16string_view> name) {
+  Span span;
+  // Index 0 never names anything.
+  if (name && !names_.empty()) {
+    span.at = static_cast<std::uint32_t>(units_.size() - Slack);
+    span.units = static_cast<std::uint32_t>(name->size());
+    units_.resize(span.at);
+    units_.append(*name);
+    units_.append(Slack, u'\0');
+  }
+  names_.emplace_back(name);
+  spans_.push_back(span);
+}
+
+void LocationDatabase::NameTable::Clear() {
+  names_.clear();
+  spans_.clear();
+  units_.assign(Slack, u'\0');
 }
 
 bool LocationDatabase::LoadFile(const std::string& path, FileKind kind, LoadFailure* failure) {
@@ -199,10 +220,10 @@ bool LocationDatabase::LoadScrambled(const ReadOnlyFile& file, LoadFailure& fail
 
 bool LocationDatabase::ParseLine(std::u16string_view line, Section section, FileKind kind,
                                  std::int64_t lineOffset) {
-  auto appendName = [&](std::vector<std::optional<std::u16string>>& table) {
+  auto appendName = [&](NameTable& table) {
     // Index 0 is the empty slot, also when a caller forgot Reset().
-    if (table.empty()) table.emplace_back();
-    table.emplace_back(std::u16string(line));
+    if (table.empty()) table.Add(std::nullopt);
+    table.Add(line);
     return true;
   };
   switch (section) {
@@ -296,6 +317,7 @@ void LocationDatabase::Place(std::size_t entryIndex) {
   if (low && high && (!e.end || e.start.size() == e.end->size())) {
     ForEachLead(*low, *high, e.start.size(), headColumns_, column);
     ForEachLead(*low, *high, e.start.size(), head4Columns_, column);
+    if (e.end) rangeColumns_ |= column;
   } else {
     looseColumns_ |= column;
   }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -159,9 +160,11 @@ class LocationDatabase {
 
   bool loaded() const { return loaded_; }
   const std::vector<LocationEntry>& entries() const { return entries_; }
-  const std::vector<std::optional<std::u16string>>& provinceNames() const { return provinceNames_; }
-  const std::vector<std::optional<std::u16string>>& cityNames() const { return cityNames_; }
-  const std::vector<std::optional<std::u16string>>& cardNames() const { return cardNames_; }
+  const std::vector<std::optional<std::u16string>>& provinceNames() const {
+    return provinceNames_.names();
+  }
+  const std::vector<std::optional<std::u16string>>& cityNames() const { return cityNames_.names(); }
+  const std::vector<std::optional<std::u16string>>& cardNames() const { return cardNames_.names(); }
   const std::string& appDirectory() const { return appDirectory_; }
   void setAppDirectory(std::string dir) { appDirectory_ = std::move(dir); }
 
@@ -227,9 +230,53 @@ class LocationDatabase {
   std::string appDirectory_;
   std::vector<LocationEntry> entries_;
   std::vector<Described> described_;  // one per entry
-  std::vector<std::optional<std::u16string>> cityNames_;
-  std::vector<std::optional<std::u16string>> cardNames_;
-  std::vector<std::optional<std::u16string>> provinceNames_;
+  // One table of names, index 0 for no name; besides the names as loaded,
+  // their units one after another with room behind the last, so that a
+  // record's answer is put together a few units at a time, not by calls.
+  class NameTable {
+   public:
+    // Units that may be read, and written, past the end of a name.
+    static constexpr std::size_t Slack = 8;
+    const std::vector<std::optional<std::u16string>>& names() const { return names_; }
+    // Appends an empty slot (none) or a name.
+    void Add(std::optional<std::u16string_view> name);
+    void Clear();
+    bool empty() const { return names_.empty(); }
+    // Where the name at `index` lies among the units (none: zero units).
+    struct Span {
+      std::uint32_t at = 0;
+      std::uint32_t units = 0;
+    };
+    Span Find(std::uint64_t index) const { return index < spans_.size() ? spans_[index] : Span{}; }
+    std::u16string_view View(Span span) const { return {units_.data() + span.at, span.units}; }
+    // Copies the name to `to`, which has room for Slack units more; returns
+    // its end.
+    char16_t* CopyTo(Span span, char16_t* to) const {
+      const char16_t* from = units_.data() + span.at;
+      for (std::size_t i = 0; i < span.units; i += Slack) {
+        std::memcpy(to + i, from + i, Slack * sizeof(char16_t));
+      }
+      return to + span.units;
+    }
+
+   private:
+    std::vector<std::optional<std::u16string>> names_;
+    std::vector<Span> spans_;
+    std::u16string units_ = std::u16string(Slack, u'\0');
+  };
+  NameTable cityNames_;
+  NameTable cardNames_;
+  NameTable provinceNames_;
+  // The answer of a record-file entry for a key of `value`.
+  bool ResolveRecord(const LocationEntry& entry, std::int64_t value, std::u16string& answer) const;
+  // What the first-match walk does with each entry it finds.
+  auto FirstMatchVisit(std::u16string& answer) const;
+  // The first match of a number of four digits or more that no rule
+  // rewrites, whose first three digits have the value `head`, when the
+  // longest prefix length of `columns` holds ranges of digits. Out of line,
+  // so that lookups that never come here keep a light frame.
+  [[gnu::noinline]] void FirstInSortedRange(std::u16string_view number, std::uint32_t columns,
+                                            std::uint32_t head, std::u16string& answer) const;
   // Row = total length, column = prefix length.
   std::array<Chain, IndexSize * IndexSize> buckets_;
   // Per column (prefix length), a bit per row whose chain has entries, so a
@@ -252,6 +299,9 @@ class LocationDatabase {
   // Columns the first digits cannot rule out: those with a prefix or a range
   // bound that is not all digits, or bounds of different lengths.
   std::uint32_t looseColumns_ = 0;
+  // Columns with a range of digits, the only ones where a number may be
+  // found by the first-match shortcut for sorted ranges.
+  std::uint32_t rangeColumns_ = 0;
   bool loaded_ = false;
   std::unique_ptr<ReadOnlyFile> databaseFile_;
   // The short descriptions of the database file as loaded, one after another.

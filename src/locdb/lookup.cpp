@@ -45,6 +45,10 @@ bool InRange(const LocationEntry& e, std::u16string_view key) {
   return std::u16string_view(e.start) <= key && key <= std::u16string_view(*e.end);
 }
 
+// Keys from this value up are read as record numbers the way ParseDecimal
+// reads them.
+constexpr std::uint64_t RecordKeyLimit = std::uint64_t{1} << 40;
+
 std::int32_t ToKey(std::size_t n) {
   return static_cast<std::int32_t>(
       std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
@@ -195,6 +199,51 @@ bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_vie
   return ReadDescription(described.fileOffset, answer);
 }
 
+[[gnu::always_inline]] inline bool LocationDatabase::ResolveRecord(const LocationEntry& entry,
+                                                                   std::int64_t value,
+                                                                   std::u16string& answer) const {
+  // Each record answer stands alone; it never carries the text of an entry
+  // that matched before it in the same lookup.
+  answer.clear();
+  if (!entry.recordFile) return false;
+  const std::int64_t offset =
+      RecordOffset(entry.baseOffset, value, entry.startValue, entry.recordSize);
+  if (offset < 0) return false;
+  unsigned char bytes[RecordReadBytes];
+  if (entry.recordFile->ReadAt(offset, bytes, RecordReadBytes) != RecordReadBytes) return false;
+  const RecordIndices record =
+      DecodeRecord(bytes, {entry.provinceBits, entry.cityBits, entry.cardBits});
+  const NameTable::Span parts[] = {provinceNames_.Find(record.province),
+                                   cityNames_.Find(record.city), cardNames_.Find(record.card)};
+  const std::size_t length = std::size_t{parts[0].units} + parts[1].units + parts[2].units;
+  if (length > MaxAnswerUnits) {
+    AppendCut(answer, provinceNames_.View(parts[0]), MaxAnswerUnits);
+    AppendCut(answer, cityNames_.View(parts[1]), MaxAnswerUnits);
+    AppendCut(answer, cardNames_.View(parts[2]), MaxAnswerUnits);
+    return true;
+  }
+  // Names fit whole: put together on the stack, then copied in one go.
+  char16_t joined[MaxAnswerUnits + NameTable::Slack];
+  char16_t* at = provinceNames_.CopyTo(parts[0], joined);
+  at = cityNames_.CopyTo(parts[1], at);
+  cardNames_.CopyTo(parts[2], at);
+  AppendOutOfLine(answer, std::u16string_view(joined, length));
+  return true;
+}
+
+auto LocationDatabase::FirstMatchVisit(std::u16string& answer) const {
+  // The first matching entry ends the search, also when it gives no answer.
+  return [this, &answer](std::uint32_t i, std::u16string_view key,
+                         std::optional<std::uint64_t> keyValue) {
+    const Described& described = described_[i];
+    const bool answered = described.fileOffset >= 0
+                              ? ResolveDescribed(described, answer)
+                              : ResolveEntry(entries_[i], key, keyValue, answer);
+    if (!answered) answer.clear();
+    return false;
+  };
+}
+
 [[gnu::always_inline]] inline std::uint32_t LocationDatabase::LeadColumns(
     std::u16string_view key, std::uint32_t& head) const {
   head = Chain::NoHead;
@@ -267,6 +316,38 @@ template <typename Visit>
   }
 }
 
+void LocationDatabase::FirstInSortedRange(std::u16string_view number, std::uint32_t columns,
+                                          std::uint32_t head, std::u16string& answer) const {
+  // The first chain the walk tries (the longest prefix length p, the
+  // shortest total length from the number's) may hold nothing but ranges of
+  // digits sorted at load; then the one holding the number is the first
+  // match. Anything else, a number no range there holds among them, is left
+  // to the walk.
+  const std::size_t n = number.size();
+  const std::size_t p = static_cast<std::size_t>(31 - std::countl_zero(columns));
+  std::uint64_t value = head;
+  std::size_t i = Chain::HeadDigits;
+  for (; i < p; ++i) {
+    const unsigned d = number[i] - u'0';
+    if (d > 9) break;
+    value = value * 10 + d;
+  }
+  if (i == p && p > Chain::HeadDigits) {
+    const std::size_t r = n + static_cast<std::size_t>(std::countr_zero(rowsInColumn_[p] >> n));
+    if (const std::optional<std::uint32_t> at =
+            buckets_[r * IndexSize + p].SortedRangeHolding(value)) {
+      const LocationEntry& entry = entries_[*at];
+      const bool answered = entry.kind == EntryKind::RecordFile && value < RecordKeyLimit
+                                ? ResolveRecord(entry, static_cast<std::int64_t>(value), answer)
+                                : ResolveEntry(entry, number.substr(0, p), value, answer);
+      if (!answered) answer.clear();
+      return;
+    }
+  }
+  auto visit = FirstMatchVisit(answer);
+  WalkColumns(SearchKey{number, n}, columns, head, visit);
+}
+
 std::u16string LocationDatabase::LookupFirst(std::u16string_view number) const {
   std::u16string answer;
   LookupFirst(number, answer);
@@ -276,16 +357,7 @@ std::u16string LocationDatabase::LookupFirst(std::u16string_view number) const {
 void LocationDatabase::LookupFirst(std::u16string_view number, std::u16string& answer) const {
   answer.clear();
   if (!loaded_ || number.empty()) return;
-  // The first matching entry ends the search, also when it gives no answer.
-  auto visit = [&](std::uint32_t i, std::u16string_view key,
-                   std::optional<std::uint64_t> keyValue) {
-    const Described& described = described_[i];
-    const bool answered = described.fileOffset >= 0
-                              ? ResolveDescribed(described, answer)
-                              : ResolveEntry(entries_[i], key, keyValue, answer);
-    if (!answered) answer.clear();
-    return false;
-  };
+  auto visit = FirstMatchVisit(answer);
   // A number of four digits or more that no normalisation rule can change is
   // its own key: one look at the first-digits table, the same on every kind
   // of number, ends most numbers with no place.
@@ -295,7 +367,11 @@ void LocationDatabase::LookupFirst(std::u16string_view number, std::u16string& a
     const std::uint32_t marks = LeadColumns(number, head);
     if ((marks & RewrittenHead) == 0) {
       const std::uint32_t columns = columnsFromRow_[n] & (marks | looseColumns_);
-      if (columns != 0) WalkColumns(SearchKey{number, n}, columns, head, visit);
+      if (columns == 0) return;
+      // Most mobile numbers are found in a sorted range at once.
+      const std::size_t p = static_cast<std::size_t>(31 - std::countl_zero(columns));
+      if ((rangeColumns_ >> p & 1) != 0) return FirstInSortedRange(number, columns, head, answer);
+      WalkColumns(SearchKey{number, n}, columns, head, visit);
       return;
     }
   }
@@ -341,41 +417,13 @@ bool LocationDatabase::ResolveEntry(const LocationEntry& entry, std::u16string_v
       AppendCut(answer, *entry.description, MaxAnswerUnits);
       return true;
 
-    case EntryKind::RecordFile: {
-      // Each record answer stands alone; it never carries the text of an
-      // entry that matched before it in the same lookup.
-      if (!entry.recordFile) return false;
+    case EntryKind::RecordFile:
       // The key as a decimal number, up to its first non-digit.
-      const std::int64_t v = keyValue && *keyValue < (std::uint64_t{1} << 40)
-                                 ? static_cast<std::int64_t>(*keyValue)
-                                 : ParseDecimal(searchKey);
-      const std::int64_t offset =
-          RecordOffset(entry.baseOffset, v, entry.startValue, entry.recordSize);
-      if (offset < 0) return false;
-      unsigned char bytes[RecordReadBytes];
-      if (entry.recordFile->ReadAt(offset, bytes, RecordReadBytes) != RecordReadBytes) return false;
-      const RecordIndices record =
-          DecodeRecord(bytes, {entry.provinceBits, entry.cityBits, entry.cardBits});
-      auto name = [](const std::vector<std::optional<std::u16string>>& names,
-                     std::uint64_t index) -> std::u16string_view {
-        if (index != 0 && index < names.size() && names[index]) return *names[index];
-        return {};
-      };
-      const std::u16string_view parts[] = {name(provinceNames_, record.province),
-                                           name(cityNames_, record.city),
-                                           name(cardNames_, record.card)};
-      const std::size_t length = parts[0].size() + parts[1].size() + parts[2].size();
-      if (length > MaxAnswerUnits) {
-        for (std::u16string_view part : parts) AppendCut(answer, part, MaxAnswerUnits);
-        return true;
-      }
-      // Names fit whole: put together on the stack, then copied in one go.
-      char16_t joined[MaxAnswerUnits];
-      char16_t* at = joined;
-      for (std::u16string_view part : parts) at = std::copy(part.begin(), part.end(), at);
-      AppendOutOfLine(answer, std::u16string_view(joined, length));
-      return true;
-    }
+      return ResolveRecord(entry,
+                           keyValue && *keyValue < RecordKeyLimit
+                               ? static_cast<std::int64_t>(*keyValue)
+                               : ParseDecimal(searchKey),
+                           answer);
   }
   return false;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -54,7 +55,15 @@ bool GuardedCopy(void* to, const void* from, std::size_t length) {
     return false;
   }
   tGuard = &jump;
-  std::memcpy(to, from, length);
+  // The copy stays between the two stores, where the handler sees the guard.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  // A record is one load, not a call.
+  if (length == 4) {
+    std::memcpy(to, from, 4);
+  } else {
+    std::memcpy(to, from, length);
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   tGuard = nullptr;
   return true;
 }

@@ -49,8 +49,8 @@ inline RecordIndices DecodeRecord(const unsigned char (&bytes)[RecordReadBytes],
                                   const RecordWidths& widths) {
   // The next index field of `width` bits from a value shifted arithmetically
   // from field to field.
+  // A width of 0 masks nothing in and shifts nothing out: no branch needed.
   auto takeField = [](std::int64_t& value, unsigned width) -> std::uint64_t {
-    if (width == 0) return 0;
     width = width < 63u ? width : 63u;
     const std::uint64_t field =
         static_cast<std::uint64_t>(value) & ((std::uint64_t{1} << width) - 1);

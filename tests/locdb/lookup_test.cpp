@@ -310,6 +310,90 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"NonDigitKey", "1-1z:2:r.bin:0:4:8:0:0", Records({2}), "1a", "乙", true}),
     ::zelkova::testing::RowName());
 
+// Mobile numbers are found in the sorted ranges of the record file at once;
+// what is added after the load still answers before them.
+struct AddedCase {
+  const char* name;
+  std::string line;    // a user entry "prefix:total" or a record range added after the load
+  std::string answer;  // of 13912345678
+};
+
+class AddedAfterLoad : public ::testing::TestWithParam<AddedCase> {};
+
+TEST_P(AddedAfterLoad, AnswersBeforeTheSortedRanges) {
+  Loaded13 l;
+  // The same records in two ranges: one range alone is not worth sorting.
+  std::string source = Source;
+  const std::string range = "1300000-1399999:11:mobile.bin:4:4:2:2:1\n";
+  source.replace(source.find(range), range.size(),
+                 "1391235-1399999:11:mobile.bin:364944:4:2:2:1\n"
+                 "1300000-1391234:11:mobile.bin:4:4:2:2:1\n");
+  l.Load(source);
+  ASSERT_EQ(l.First("13912345678"), "江苏省南京市 中国移动");
+  const std::string& line = GetParam().line;
+  if (line.find('-') == std::string::npos) {
+    const std::size_t colon = line.find(':');
+    l.db.AddUserEntry(U(line.substr(0, colon)), std::stoi(line.substr(colon + 1)), u"用户");
+  } else {
+    ASSERT_TRUE(l.db.ParseLine(U(line), Section::BinFile, FileKind::Scrambled, 0));
+  }
+  EXPECT_EQ(l.First("13912345678"), GetParam().answer);
+  EXPECT_EQ(l.First("13912355678"), "广东省深圳市");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, AddedAfterLoad,
+    ::testing::Values(AddedCase{"SamePrefixLength", "1391234:11", "用户"},
+                      AddedCase{"LongerPrefix", "139123456:11", "用户"},
+                      AddedCase{"ShorterPrefix", "139:11", "江苏省南京市 中国移动"},
+                      // Record 91235 of the file, for 1391234 alone.
+                      AddedCase{"NewerRange", "1391234-1391234:11:mobile.bin:364944:4:2:2:1",
+                                "广东省深圳市"}),
+    ::zelkova::testing::RowName());
+
+struct NamesCase {
+  const char* name;
+  std::string province, city, card;
+  std::string answer;
+};
+
+class RecordNames : public ::testing::TestWithParam<NamesCase> {};
+
+TEST_P(RecordNames, AreJoinedWholeOrCut) {
+  const auto& c = GetParam();
+  Loaded l;
+  l.dir.Write("r.bin", Records({1 | 1 << 8 | 1 << 16}));
+  l.dir.Write("86.dat",
+              EncodeDatabase({u";t", u"[province]", U(c.province), u"[city]", U(c.city), u"[card]",
+                              U(c.card), u"[binfile]", u"10-19:2:r.bin:0:4:8:8:8"},
+                             false));
+  ASSERT_TRUE(ReloadDatabase(l.db, l.dir / "user.dat", l.dir / "86.dat"));
+  EXPECT_EQ(l.First("10"), c.answer);
+  l.All("10");
+  EXPECT_EQ(S(l.matches.items().at(0).text), c.answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RecordNames,
+    ::testing::Values(NamesCase{"Short", "甲", "乙", " 丙", "甲乙 丙"},
+                      NamesCase{"LongerThanEightUnits", "新疆维吾尔自治区伊犁",
+                                "哈萨克自治州阿勒泰地区某城", " 中国移动通信集团",
+                                "新疆维吾尔自治区伊犁哈萨克自治州阿勒泰地区某城 中国移动通信集团"},
+                      NamesCase{"LongerThanAnAnswer", std::string(200, 'a'), std::string(100, 'b'),
+                                "c", std::string(200, 'a') + std::string(59, 'b')},
+                      NamesCase{"CutBeforeAPair", std::string(258, 'a'), "\xF0\x9F\x93\x9E", "",
+                                std::string(258, 'a')}),
+    ::zelkova::testing::RowName());
+
+TEST(RecordNames, AddedAfterLoadAnswer) {
+  Loaded l;
+  l.dir.Write("r.bin", Records({2}));
+  l.Load(";t\n[province]\n甲\n[binfile]\n10-19:2:r.bin:0:4:8:0:0\n");
+  EXPECT_EQ(l.First("10"), "");
+  ASSERT_TRUE(l.db.ParseLine(u"乙", Section::Province, FileKind::Scrambled, 0));
+  EXPECT_EQ(l.First("10"), "乙");
+}
+
 TEST(Lookup, DescriptionLostUnderTheProgramGivesEmptyAnswer) {
   Loaded l;
   // Comments push the description a few pages into the file.
