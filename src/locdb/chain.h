@@ -89,12 +89,15 @@ class Chain {
   // match for a key of that value. None for every other chain.
   std::optional<std::uint32_t> SortedRangeHolding(std::uint64_t value) const {
     if (indexed_ == 0 || indexed_ != ranges_.size() || !numbers_.empty()) return std::nullopt;
-    const auto after =
-        std::upper_bound(byLow_.begin(), byLow_.end(), value,
-                         [&](std::uint64_t v, std::uint32_t at) { return v < ranges_[at].low; });
-    if (after == byLow_.begin()) return std::nullopt;
-    const Range& range = ranges_[*(after - 1)];
-    return value <= range.high ? std::optional<std::uint32_t>(range.index) : std::nullopt;
+    // The last range whose low bound is not above the value, halving
+    // without branches; the first range when there is none.
+    const std::uint32_t* at = byLow_.data();
+    for (std::size_t count = byLow_.size(); count > 1; count -= count / 2) {
+      at = ranges_[at[count / 2]].low <= value ? at + count / 2 : at;
+    }
+    const Range& range = ranges_[*at];
+    return range.low <= value && value <= range.high ? std::optional<std::uint32_t>(range.index)
+                                                     : std::nullopt;
   }
   void Clear() {
     byLow_.clear();
