@@ -10,12 +10,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$root/bench/mixed_numbers.py" "$count" > "$work/numbers"
+# Whole names: a pattern ending in '*' also matches a lambda defined inside the
+# lookup, and counting would stop while it runs.
+view='std::basic_string_view<char16_t, std::char_traits<char16_t> >'
+string='std::__cxx11::basic_string<char16_t, std::char_traits<char16_t>, std::allocator<char16_t> >'
 for mode in first all; do
   if [ "$mode" = first ]; then
-    calls='zelkova::locdb::LocationDatabase::LookupFirst(*'
+    calls="zelkova::locdb::LocationDatabase::LookupFirst($view, $string&) const"
     flags=()
   else
-    calls='zelkova::locdb::LocationDatabase::LookupAll(*'
+    calls="zelkova::locdb::LocationDatabase::LookupAll($view, zelkova::locdb::MatchList&) const"
     flags=(--all)
   fi
   valgrind --tool=callgrind --callgrind-out-file="$work/out" --toggle-collect="$calls" \
