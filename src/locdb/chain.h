@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,28 +22,11 @@ namespace zelkova::locdb {
 // entry still comes first.
 class Chain {
  public:
-  static constexpr std::size_t HeadDigits = 3;
-  static constexpr std::uint32_t NoHead = 1000;
-  using Heads = std::bitset<NoHead>;
-
-  // Calls mark(head) for the first three digits of every number from low to
-  // high (all of `length` digits); prefixes shorter than three digits are
-  // never filtered.
-  template <typename Mark>
-  static void ForEachHead(std::uint64_t low, std::uint64_t high, std::size_t length, Mark mark) {
-    if (length < HeadDigits) return;
-    const std::uint64_t scale = Pow10(length - HeadDigits);
-    for (std::uint64_t h = low / scale; h <= high / scale && h < NoHead; ++h) {
-      mark(static_cast<std::size_t>(h));
-    }
-  }
-
   void AddExact(std::u16string_view start, std::uint32_t index) {
     // Entries with the same prefix: the newest is found first, each one
     // remembers the one before it.
     std::optional<std::uint32_t> before;
     if (std::optional<std::uint64_t> v = DigitValue(start)) {
-      MarkHeads(*v, *v, start.size());
       before = numbers_.Replace(*v, start.size(), index);
     } else if (auto [it, added] = texts_.try_emplace(std::u16string(start), index); !added) {
       before = std::exchange(it->second, index);
@@ -57,7 +39,6 @@ class Chain {
     // Equal-length digit strings compare like their values.
     if (lo && hi && start.size() == end.size()) {
       r = Range{index, true, *lo, *hi};
-      MarkHeads(*lo, *hi, start.size());
       lowest_ = std::min(lowest_, *lo);
       highest_ = std::max(highest_, *hi);
     } else {
@@ -109,31 +90,21 @@ class Chain {
     allRangesNumeric_ = true;
     lowest_ = UINT64_MAX;
     highest_ = 0;
-    heads_.reset();
   }
 
   // Calls visit(index) for every entry that matches `key`, newest first,
-  // until visit returns false. `keyValue` is DigitValue(key) and `head` the
-  // value of its first three digits (NoHead when it has none);
+  // until visit returns false. `keyValue` is DigitValue(key);
   // `inRange(index)` compares a range entry's text with the key.
   template <typename InRange, typename Visit>
-  void ForEachMatch(std::u16string_view key, std::optional<std::uint64_t> keyValue,
-                    std::uint32_t head, InRange inRange, Visit visit) const {
-    // Most chains cannot hold a number with these first three digits: an
-    // area code never starts like an identity card. One bit says so, where
-    // finding the value would cost a probe.
-    auto foreignHead = [&] {
-      return head < NoHead && key.size() >= HeadDigits && !heads_.test(head);
-    };
+  void ForEachMatch(std::u16string_view key, std::optional<std::uint64_t> keyValue, InRange inRange,
+                    Visit visit) const {
     if (keyValue && ranges_.empty()) {
       // Digit prefixes only (a text prefix never equals digits): no merge.
-      if (!numbers_.direct() && foreignHead()) return;
       for (std::optional<std::uint32_t> at = numbers_.Find(*keyValue); at; at = Older(*at)) {
         if (!visit(*at)) return;
       }
       return;
     }
-    if (keyValue && allRangesNumeric_ && foreignHead()) return;
     if (keyValue && indexed_ == ranges_.size() && indexed_ != 0) {
       // Ranges that never overlap: the one with the greatest low bound not
       // above the number is the only one that can hold it.
@@ -197,9 +168,6 @@ class Chain {
     while (n-- > 0) p *= 10;
     return p;
   }
-  void MarkHeads(std::uint64_t low, std::uint64_t high, std::size_t length) {
-    ForEachHead(low, high, length, [this](std::size_t h) { heads_.set(h); });
-  }
 
   // Open addressing over digit values: one probe is one cache line, where a
   // node-based map would chase pointers for every prefix length tried.
@@ -238,8 +206,6 @@ class Chain {
       const Slot& slot = slots_[Probe(key)];
       return slot.used ? std::optional<std::uint32_t>(slot.newest) : std::nullopt;
     }
-    // Whether every value is found in the plain array.
-    bool direct() const { return !direct_.empty(); }
     bool empty() const { return size_ == 0 && direct_.empty(); }
     void Clear() {
       slots_.clear();
@@ -298,7 +264,6 @@ class Chain {
   // they are all numeric and disjoint (empty otherwise).
   std::vector<std::uint32_t> byLow_;
   std::size_t indexed_ = 0;
-  Heads heads_;  // first three digits that some entry has
   bool allRangesNumeric_ = true;
   std::uint64_t lowest_ = UINT64_MAX, highest_ = 0;  // bounds of the numeric ranges
 };

@@ -20,19 +20,18 @@ std::int32_t ClampToInt32(std::int64_t v) {
 
 std::uint8_t Low8(std::int64_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
-// Adds `column` for every value of a number's first digits (as many as
-// `leads` has powers of ten) that a key of `length` digits between `low` and
-// `high` can start, or be started by.
-void ForEachLead(std::uint64_t low, std::uint64_t high, std::size_t length,
-                 std::vector<std::uint32_t>& leads, std::uint32_t column) {
-  std::size_t digits = 0;
-  for (std::size_t n = leads.size(); n > 1; n /= 10) ++digits;
-  std::uint64_t scale = 1;
+// Calls mark(h) for every value h of a number's first `digits` digits that a
+// key of `length` digits between `low` and `high` can start, or be started by.
+template <typename Mark>
+void ForEachLead(std::uint64_t low, std::uint64_t high, std::size_t length, std::size_t digits,
+                 Mark mark) {
+  std::uint64_t scale = 1, count = 1;
   for (std::size_t i = std::min(length, digits); i < std::max(length, digits); ++i) scale *= 10;
+  for (std::size_t i = 0; i < digits; ++i) count *= 10;
   // A shorter key: every number whose first `length` digits lie between.
   const std::uint64_t from = length >= digits ? low / scale : low * scale;
   const std::uint64_t to = length >= digits ? high / scale : (high + 1) * scale - 1;
-  for (std::uint64_t h = from; h <= to && h < leads.size(); ++h) leads[h] |= column;
+  for (std::uint64_t h = from; h <= to && h < count; ++h) mark(static_cast<std::size_t>(h));
 }
 
 }  // namespace
@@ -45,6 +44,7 @@ LocationDatabase::LocationDatabase(std::string appDirectory)
 void LocationDatabase::ResetHeads() {
   std::fill(headColumns_.begin(), headColumns_.end(), 0);
   std::fill(head4Columns_.begin(), head4Columns_.end(), 0);
+  std::fill(headRows_.begin(), headRows_.end(), 0);
   // Every four first digits that MakeSearchKey may rewrite: "0086", a '0'
   // before a mobile number (013 to 019), the carrier prefixes 179xx, 12593
   // and 10193.
@@ -67,7 +67,6 @@ void LocationDatabase::Clear() {
   cardNames_.Clear();
   provinceNames_.Clear();
   for (Chain& chain : buckets_) chain.Clear();
-  rowsInColumn_.fill(0);
   columnsFromRow_.fill(0);
   ResetHeads();
   looseColumns_ = 0;
@@ -304,22 +303,29 @@ void LocationDatabase::Place(std::size_t entryIndex) {
   if (e.prefixLength >= IndexSize || e.totalLength >= IndexSize) return;
   Chain& chain = buckets_[e.totalLength * IndexSize + e.prefixLength];
   const auto index = static_cast<std::uint32_t>(entryIndex);
-  rowsInColumn_[e.prefixLength] |= std::uint32_t{1} << e.totalLength;
   // An empty prefix is never searched for.
   for (int n = e.prefixLength; n <= e.totalLength && e.prefixLength > 0; ++n) {
     columnsFromRow_[n] |= std::uint32_t{1} << e.prefixLength;
   }
   const std::uint32_t column = std::uint32_t{1} << e.prefixLength;
+  const std::uint32_t row = std::uint32_t{1} << e.totalLength;
+  std::uint32_t* rows = headRows_.data() + e.prefixLength;
+  rows[NoHead * IndexSize] |= row;
   // A range of digits holds, even compared as text, only keys that start
   // with the first digits of its bounds or of numbers between them.
   const auto low = DigitValue(e.start);
   const auto high = e.end ? DigitValue(*e.end) : low;
   if (low && high && (!e.end || e.start.size() == e.end->size())) {
-    ForEachLead(*low, *high, e.start.size(), headColumns_, column);
-    ForEachLead(*low, *high, e.start.size(), head4Columns_, column);
+    ForEachLead(*low, *high, e.start.size(), HeadDigits, [&](std::size_t h) {
+      headColumns_[h] |= column;
+      rows[h * IndexSize] |= row;
+    });
+    ForEachLead(*low, *high, e.start.size(), HeadDigits + 1,
+                [&](std::size_t h) { head4Columns_[h] |= column; });
     if (e.end) rangeColumns_ |= column;
   } else {
     looseColumns_ |= column;
+    for (std::size_t h = 0; h < NoHead; ++h) rows[h * IndexSize] |= row;
   }
   if (e.end) {
     chain.AddRange(e.start, *e.end, index);

@@ -202,7 +202,7 @@ class LocationDatabase {
   // when it starts with four digits, by the three-digit one when with three,
   // with the RewrittenHead bit set but for four digits no rule rewrites; every
   // column when it does not start with three digits. `head` gets the value of
-  // the first three (Chain::NoHead when they are not digits).
+  // the first three (NoHead when they are not digits).
   std::uint32_t LeadColumns(std::u16string_view key, std::uint32_t& head) const;
   bool ResolveEntry(const LocationEntry& entry, std::u16string_view searchKey,
                     std::optional<std::uint64_t> keyValue, std::u16string& answer) const;
@@ -279,12 +279,12 @@ class LocationDatabase {
                                             std::uint32_t head, std::u16string& answer) const;
   // Row = total length, column = prefix length.
   std::array<Chain, IndexSize * IndexSize> buckets_;
-  // Per column (prefix length), a bit per row whose chain has entries, so a
-  // lookup skips empty chains without touching them.
-  std::array<std::uint32_t, IndexSize> rowsInColumn_{};
   // Per number length n, a bit per column from 1 to n that has a non-empty
   // chain in a row of n or more: the only prefix lengths worth trying.
   std::array<std::uint32_t, IndexSize> columnsFromRow_{};
+  // A number's first three digits, as a value; NoHead when they are not digits.
+  static constexpr std::size_t HeadDigits = 3;
+  static constexpr std::uint32_t NoHead = 1000;
   // Per value of a number's first three (four) digits, a bit per column
   // holding a digit prefix, or a range of digits, that a number starting with
   // them can match: it tries no other column except the loose ones below.
@@ -292,8 +292,13 @@ class LocationDatabase {
   // In the four-digit table, the bit of column 0 (no number tries it) marks
   // the first digits that a normalisation rule can rewrite ("0086", a
   // carrier prefix, a '0' before a mobile number).
-  std::vector<std::uint32_t> headColumns_ = std::vector<std::uint32_t>(1000);
-  std::vector<std::uint32_t> head4Columns_ = std::vector<std::uint32_t>(10000);
+  std::vector<std::uint32_t> headColumns_ = std::vector<std::uint32_t>(NoHead);
+  std::vector<std::uint32_t> head4Columns_ = std::vector<std::uint32_t>(NoHead * 10);
+  // Per value of the first three digits and per column, a bit per row whose
+  // chain holds an entry that a number starting with them can match, so a
+  // lookup never touches the chains of the same lengths that cannot (an area
+  // code beside a country code); at NoHead, every row with entries.
+  std::vector<std::uint32_t> headRows_ = std::vector<std::uint32_t>((NoHead + 1) * IndexSize);
   static constexpr std::uint32_t RewrittenHead = 1;
   void ResetHeads();
   // Columns the first digits cannot rule out: those with a prefix or a range

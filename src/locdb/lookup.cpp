@@ -276,12 +276,12 @@ auto LocationDatabase::FirstMatchVisit(std::u16string& answer) const {
 
 [[gnu::always_inline]] inline std::uint32_t LocationDatabase::LeadColumns(
     std::u16string_view key, std::uint32_t& head) const {
-  head = Chain::NoHead;
-  if (key.size() < Chain::HeadDigits) return ~std::uint32_t{0};
+  head = NoHead;
+  if (key.size() < HeadDigits) return ~std::uint32_t{0};
   const unsigned a = key[0] - u'0', b = key[1] - u'0', c = key[2] - u'0';
   if (a > 9 || b > 9 || c > 9) return ~std::uint32_t{0};
   head = a * 100 + b * 10 + c;
-  const unsigned d = key.size() > Chain::HeadDigits ? key[3] - u'0' : 10u;
+  const unsigned d = key.size() > HeadDigits ? key[3] - u'0' : 10u;
   return d <= 9 ? head4Columns_[head * 10 + d] : headColumns_[head] | RewrittenHead;
 }
 
@@ -313,7 +313,7 @@ template <typename Visit>
   std::array<std::uint64_t, MaxSearchKeyUnits + 1> values;
   values[0] = 0;
   std::size_t digits = 0;
-  if (head < Chain::NoHead) {
+  if (head < NoHead) {
     values[1] = static_cast<std::uint64_t>(whole[0] - u'0');
     values[2] = values[1] * 10 + static_cast<std::uint64_t>(whole[1] - u'0');
     values[3] = head;
@@ -326,17 +326,18 @@ template <typename Visit>
     value = value * 10 + d;
     values[digits + 1] = value;
   }
+  const std::uint32_t* rowsOfHead = headRows_.data() + head * IndexSize;
   while (columns != 0) {
     const std::size_t p = static_cast<std::size_t>(31 - std::countl_zero(columns));
     columns &= ~(std::uint32_t{1} << p);
     const std::u16string_view key = whole.substr(0, p);
     const std::optional<std::uint64_t> keyValue =
         p <= digits ? std::optional<std::uint64_t>(values[p]) : std::nullopt;
-    for (std::uint32_t rows = rowsInColumn_[p] >> n; rows != 0; rows &= rows - 1) {
+    for (std::uint32_t rows = rowsOfHead[p] >> n; rows != 0; rows &= rows - 1) {
       const std::size_t r = n + static_cast<std::size_t>(std::countr_zero(rows));
       bool stop = false;
       buckets_[r * IndexSize + p].ForEachMatch(
-          key, keyValue, head, [&](std::uint32_t i) { return InRange(entries_[i], key); },
+          key, keyValue, [&](std::uint32_t i) { return InRange(entries_[i], key); },
           [&](std::uint32_t i) {
             stop = !visit(i, key, keyValue);
             return !stop;
@@ -356,7 +357,7 @@ void LocationDatabase::FirstInSortedRange(std::u16string_view number, std::uint3
   const std::size_t n = number.size();
   const std::size_t p = static_cast<std::size_t>(31 - std::countl_zero(columns));
   std::uint64_t value = head;
-  std::size_t i = Chain::HeadDigits;
+  std::size_t i = HeadDigits;
   if (i + 4 <= p) {
     if (const std::optional<std::uint32_t> four = FourDigits(number.data() + i)) {
       value = value * 10000 + *four;
@@ -368,8 +369,10 @@ void LocationDatabase::FirstInSortedRange(std::u16string_view number, std::uint3
     if (d > 9) break;
     value = value * 10 + d;
   }
-  if (i == p && p > Chain::HeadDigits) {
-    const std::size_t r = n + static_cast<std::size_t>(std::countr_zero(rowsInColumn_[p] >> n));
+  // Rows of that length holding an entry that these first digits can start.
+  const std::uint32_t rows = headRows_[head * IndexSize + p] >> n;
+  if (i == p && p > HeadDigits && rows != 0) {
+    const std::size_t r = n + static_cast<std::size_t>(std::countr_zero(rows));
     if (const std::optional<std::uint32_t> at =
             buckets_[r * IndexSize + p].SortedRangeHolding(value)) {
       const LocationEntry& entry = entries_[*at];
@@ -398,7 +401,7 @@ void LocationDatabase::LookupFirst(std::u16string_view number, std::u16string& a
   // its own key: one look at the first-digits table, the same on every kind
   // of number, ends most numbers with no place.
   const std::size_t n = number.size();
-  if (n > Chain::HeadDigits && n < static_cast<std::size_t>(IndexSize)) {
+  if (n > HeadDigits && n < static_cast<std::size_t>(IndexSize)) {
     std::uint32_t head;
     const std::uint32_t marks = LeadColumns(number, head);
     if ((marks & RewrittenHead) == 0) {
