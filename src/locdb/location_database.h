@@ -192,7 +192,8 @@ class LocationDatabase {
   [[gnu::noinline]] static SearchKey RewriteSearchKey(
       std::u16string_view number, std::array<char16_t, MaxSearchKeyUnits>& buffer);
   // Calls visit(entryIndex, searchKey, keyValue) for every entry that matches the
-  // normalised number, in search order, until it returns false.
+  // normalised number, in search order, until it returns false; a visit
+  // that returns nothing is called for the first match only.
   template <typename Visit>
   void ForEachMatch(const SearchKey& number, Visit visit) const;
   template <typename Visit>

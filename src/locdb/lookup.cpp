@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "locdb/fields.h"
 #include "locdb/location_database.h"
@@ -82,6 +83,29 @@ constexpr std::uint64_t RecordKeyLimit = std::uint64_t{1} << 40;
 std::int32_t ToKey(std::size_t n) {
   return static_cast<std::int32_t>(
       std::min<std::size_t>(n, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The values of the first one, two, three and four units at `units`, read as
+// decimal digits, each in a 16-bit lane from the lowest; none when one of the
+// four is not a digit. All four are tested and combined at once.
+[[gnu::always_inline]] inline std::optional<std::uint64_t> FourDigitPrefixes(
+    const char16_t* units) {
+  std::uint64_t lanes;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&lanes, units, sizeof lanes);
+  } else {
+    lanes = units[0] | std::uint64_t{units[1]} << 16 | std::uint64_t{units[2]} << 32 |
+            std::uint64_t{units[3]} << 48;
+  }
+  constexpr std::uint64_t Ones = 0x0001000100010001ull;
+  // Only '0' to '9' become 0 to 9; a lane of 10 or more sets its top bit
+  // when added to 0x7FF6, and no lane below 0x8000 carries into the next.
+  const std::uint64_t digits = lanes ^ (Ones * u'0');
+  if (((digits + Ones * 0x7FF6) | digits) & (Ones * 0x8000)) return std::nullopt;
+  // Lane k gathers digit i times 10^(k - i) for every i up to k; no sum
+  // reaches 10,000.
+  constexpr std::uint64_t Weights = 1000ull << 48 | 100ull << 32 | 10ull << 16 | 1;
+  return digits * Weights;
 }
 
 }  // namespace
@@ -270,19 +294,23 @@ auto LocationDatabase::FirstMatchVisit(std::u16string& answer) const {
                               ? ResolveDescribed(described, answer)
                               : ResolveEntry(entries_[i], key, keyValue, answer);
     if (!answered) answer.clear();
-    return false;
   };
 }
 
 [[gnu::always_inline]] inline std::uint32_t LocationDatabase::LeadColumns(
     std::u16string_view key, std::uint32_t& head) const {
   head = NoHead;
+  if (key.size() > HeadDigits) {
+    if (const std::optional<std::uint64_t> prefixes = FourDigitPrefixes(key.data())) {
+      head = static_cast<std::uint32_t>(*prefixes >> 32) & 0xFFFF;
+      return head4Columns_[*prefixes >> 48];
+    }
+  }
   if (key.size() < HeadDigits) return ~std::uint32_t{0};
   const unsigned a = key[0] - u'0', b = key[1] - u'0', c = key[2] - u'0';
   if (a > 9 || b > 9 || c > 9) return ~std::uint32_t{0};
   head = a * 100 + b * 10 + c;
-  const unsigned d = key.size() > HeadDigits ? key[3] - u'0' : 10u;
-  return d <= 9 ? head4Columns_[head * 10 + d] : headColumns_[head] | RewrittenHead;
+  return headColumns_[head] | RewrittenHead;
 }
 
 template <typename Visit>
@@ -304,12 +332,17 @@ template <typename Visit>
 [[gnu::noinline]] void LocationDatabase::WalkColumns(const SearchKey& searched,
                                                      std::uint32_t columns, std::uint32_t head,
                                                      Visit& visit) const {
+  // A visit that returns nothing takes the first match only.
+  constexpr bool FirstOnly =
+      std::is_void_v<std::invoke_result_t<Visit&, std::uint32_t, std::u16string_view,
+                                          std::optional<std::uint64_t>>>;
   const std::size_t n = searched.length;
   const std::u16string_view whole = searched.key;
   // Longest prefix first; within a prefix length the shortest total length
   // not below the number's; within a chain the newest entry.
   // The value of every leading run of digits up to the longest prefix length
   // tried (filled up to `digits`), so numeric prefixes are matched by value.
+  const std::size_t longest = static_cast<std::size_t>(31 - std::countl_zero(columns));
   std::array<std::uint64_t, MaxSearchKeyUnits + 1> values;
   values[0] = 0;
   std::size_t digits = 0;
@@ -317,9 +350,17 @@ template <typename Visit>
     values[1] = static_cast<std::uint64_t>(whole[0] - u'0');
     values[2] = values[1] * 10 + static_cast<std::uint64_t>(whole[1] - u'0');
     values[3] = head;
-    digits = 3;
+    digits = HeadDigits;
   }
-  const std::size_t longest = static_cast<std::size_t>(31 - std::countl_zero(columns));
+  for (; digits + 4 <= longest; digits += 4) {
+    const std::optional<std::uint64_t> prefixes = FourDigitPrefixes(whole.data() + digits);
+    if (!prefixes) break;
+    const std::uint64_t before = values[digits];
+    values[digits + 1] = before * 10 + (*prefixes & 0xFFFF);
+    values[digits + 2] = before * 100 + (*prefixes >> 16 & 0xFFFF);
+    values[digits + 3] = before * 1000 + (*prefixes >> 32 & 0xFFFF);
+    values[digits + 4] = before * 10000 + (*prefixes >> 48);
+  }
   for (std::uint64_t value = values[digits]; digits < longest; ++digits) {
     const unsigned d = whole[digits] - u'0';
     if (d > 9) break;
@@ -333,16 +374,29 @@ template <typename Visit>
     const std::u16string_view key = whole.substr(0, p);
     const std::optional<std::uint64_t> keyValue =
         p <= digits ? std::optional<std::uint64_t>(values[p]) : std::nullopt;
+    auto inRange = [&](std::uint32_t i) { return InRange(entries_[i], key); };
     for (std::uint32_t rows = rowsOfHead[p] >> n; rows != 0; rows &= rows - 1) {
-      const std::size_t r = n + static_cast<std::size_t>(std::countr_zero(rows));
-      bool stop = false;
-      buckets_[r * IndexSize + p].ForEachMatch(
-          key, keyValue, [&](std::uint32_t i) { return InRange(entries_[i], key); },
-          [&](std::uint32_t i) {
-            stop = !visit(i, key, keyValue);
-            return !stop;
-          });
-      if (stop) return;
+      const Chain& chain =
+          buckets_[(n + static_cast<std::size_t>(std::countr_zero(rows))) * IndexSize + p];
+      if constexpr (FirstOnly) {
+        // The entry is resolved once, out of the chain's search.
+        std::optional<std::uint32_t> first;
+        chain.ForEachMatch(key, keyValue, inRange, [&](std::uint32_t i) {
+          first = i;
+          return false;
+        });
+        if (first) {
+          visit(*first, key, keyValue);
+          return;
+        }
+      } else {
+        bool stop = false;
+        chain.ForEachMatch(key, keyValue, inRange, [&](std::uint32_t i) {
+          stop = !visit(i, key, keyValue);
+          return !stop;
+        });
+        if (stop) return;
+      }
     }
   }
 }
