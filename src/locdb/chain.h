@@ -47,9 +47,11 @@ class Chain {
     ranges_.push_back(r);
   }
   // Sorts the numeric ranges by their low bound, so that a number finds the
-  // one range that can hold it by bisection, when no two of them overlap.
-  // Ranges added afterwards are scanned as before until the next call.
-  void IndexRanges() {
+  // one range that can hold it by bisection, when no two of them overlap, and
+  // moves prefixes of small values into a plain array. Ranges added
+  // afterwards are scanned as before until the next call.
+  void Index() {
+    numbers_.MoveSmallValuesToArray();
     byLow_.clear();
     indexed_ = 0;
     if (!allRangesNumeric_ || ranges_.size() < 2) return;
@@ -196,6 +198,23 @@ class Chain {
         return std::nullopt;
       }
       return std::exchange(slot.newest, index);
+    }
+    // Puts every value into a plain array, when the greatest is small and the
+    // values are not too sparse: prefixes with leading zeros ("00" and a
+    // country code) are then found like area codes, without probing.
+    void MoveSmallValuesToArray() {
+      if (!direct_.empty() || size_ == 0) return;
+      std::uint64_t highest = 0;
+      for (const Slot& s : slots_) {
+        if (s.used) highest = std::max(highest, s.key);
+      }
+      if (highest >= Pow10(DirectDigits) || highest >= 128 * size_) return;
+      direct_.assign(highest + 1, 0);
+      for (const Slot& s : slots_) {
+        if (s.used) direct_[s.key] = s.newest + 1;
+      }
+      slots_ = std::vector<Slot>();
+      size_ = 0;
     }
     std::optional<std::uint32_t> Find(std::uint64_t key) const {
       if (key < direct_.size()) {

@@ -138,7 +138,7 @@ bool LocationDatabase::Load(std::optional<ReadOnlyFile> file, const std::string&
     databaseFile_ = std::make_unique<ReadOnlyFile>(std::move(*file));
     whole = LoadScrambled(*databaseFile_, why);
   }
-  for (Chain& chain : buckets_) chain.IndexRanges();
+  for (Chain& chain : buckets_) chain.Index();
   // Read by every described answer: no room left over from growing.
   described_.shrink_to_fit();
   // Half a database gives wrong answers as confidently as right ones.
@@ -266,9 +266,12 @@ bool LocationDatabase::ParseLine(std::u16string_view line, Section section, File
         // The description runs to the end of the line, colons and all.
         const std::u16string_view text = line.substr(d->position);
         if (text.size() <= MaxLoadedTextUnits && loadedTexts_.size() < UINT32_MAX / 2) {
-          entry.loadedTextAt = static_cast<std::uint32_t>(loadedTexts_.size());
+          // Kept texts are compared eight units at a time: padding follows the last.
+          if (loadedTexts_.empty()) loadedTexts_.assign(KeptTextPadding, u'\0');
+          const std::size_t end = loadedTexts_.size() - KeptTextPadding;
+          entry.loadedTextAt = static_cast<std::uint32_t>(end);
           entry.loadedTextUnits = static_cast<std::uint8_t>(text.size());
-          loadedTexts_.append(text);
+          loadedTexts_.insert(end, text);
         }
       }
     }

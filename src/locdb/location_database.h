@@ -316,6 +316,9 @@ class LocationDatabase {
   // that ends it fit in the first read.
   static constexpr std::size_t DescriptionReadBytes = 64;
   static constexpr std::size_t MaxLoadedTextUnits = DescriptionReadBytes / 2 - 1;
+  // Units after the last kept text, so that eight units can be read from
+  // the start of any.
+  static constexpr std::size_t KeptTextPadding = 8;
   // Record files by name, so that many ranges in one file share a descriptor.
   std::map<std::u16string, std::shared_ptr<const ReadOnlyFile>, std::less<>> recordFiles_;
 };

@@ -186,11 +186,38 @@ namespace {
   to.append(text);
 }
 
+// Masks of the first 0 to 7 units of sixteen bytes, as two words.
+constexpr std::array<std::array<std::uint64_t, 2>, 8> ShortTextMasks = [] {
+  std::array<std::array<std::uint64_t, 2>, 8> masks{};
+  for (std::size_t units = 0; units < masks.size(); ++units) {
+    for (std::size_t byte = 0; byte < 2 * units; ++byte) {
+      masks[units][byte / 8] |= std::uint64_t{0xFF} << (8 * (byte % 8));
+    }
+  }
+  return masks;
+}();
+
 // Whether the bytes read at a description's offset (`got` of them) still
 // hold `text` and then end it, with a line end or with the end of the file:
-// then reading them unit by unit would give exactly `text`.
+// then reading them unit by unit would give exactly `text`. Eight units can
+// be read from the start of `text`.
 bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_view text) {
   const std::size_t size = 2 * text.size();
+  constexpr std::uint64_t Key4 = 0x0001000100010001ull * ScrambleKey;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Most kept texts, and the unit after them, fit in the first sixteen
+    // bytes: compared under a mask, with no branch on their length.
+    if (text.size() < ShortTextMasks.size() && got >= 16) {
+      std::uint64_t stored[2], kept[2];
+      std::memcpy(stored, bytes, sizeof stored);
+      std::memcpy(kept, text.data(), sizeof kept);
+      const std::array<std::uint64_t, 2>& mask = ShortTextMasks[text.size()];
+      const auto next = static_cast<char16_t>(bytes[size] | (bytes[size + 1] << 8));
+      const std::uint64_t differ =
+          (((stored[0] ^ Key4) ^ kept[0]) & mask[0]) | (((stored[1] ^ Key4) ^ kept[1]) & mask[1]);
+      return (differ == 0) & EndsText(PlainUnit(next));
+    }
+  }
   const auto textBytes = static_cast<std::int64_t>(size);
   if (got != textBytes) {
     if (got < textBytes + 2) return false;
@@ -201,7 +228,6 @@ bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_vie
   if constexpr (std::endian::native == std::endian::little) {
     // Eight, four and two bytes at a time, never past the text.
     const auto* kept = reinterpret_cast<const unsigned char*>(text.data());
-    constexpr std::uint64_t Key4 = 0x0001000100010001ull * ScrambleKey;
     std::size_t i = 0;
     for (; i + 8 <= size; i += 8) {
       std::uint64_t stored, plain;

@@ -438,13 +438,23 @@ TEST_P(DescriptionHeldByTheFile, AnswersWhatTheFileHolds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, DescriptionHeldByTheFile,
-    ::testing::Values(HeldCase{"Unchanged", u"010:11:北京", u"010:11:北京", "北京"},
-                      HeldCase{"OtherText", u"010:11:北京", u"010:11:上海", "上海"},
-                      HeldCase{"EndsEarlier", u"010:11:北京", u"010:11:北\r", "北"},
-                      HeldCase{"GoesOnPastTheKeptEnd", u"010:11:北京\r甲乙", u"010:11:北京乙甲乙",
-                               "北京乙甲乙"},
-                      HeldCase{"TooLongToKeep", u"010:11:" + std::u16string(40, u'长'),
-                               u"010:11:" + std::u16string(40, u'长'), Repeated("长", 40)}),
+    ::testing::Values(
+        HeldCase{"Unchanged", u"010:11:北京", u"010:11:北京", "北京"},
+        HeldCase{"OtherText", u"010:11:北京", u"010:11:上海", "上海"},
+        HeldCase{"EndsEarlier", u"010:11:北京", u"010:11:北\r", "北"},
+        HeldCase{"GoesOnPastTheKeptEnd", u"010:11:北京\r甲乙", u"010:11:北京乙甲乙", "北京乙甲乙"},
+        HeldCase{"TooLongToKeep", u"010:11:" + std::u16string(40, u'长'),
+                 u"010:11:" + std::u16string(40, u'长'), Repeated("长", 40)},
+        // Short texts with more of the file after them are
+        // compared whole, up to the unit after their last.
+        HeldCase{"LastUnitOtherWithMoreAfter", u"010:11:北京市\r0755:12:深圳市",
+                 u"010:11:北京县\r0755:12:深圳市", "北京县"},
+        HeldCase{"SeventhUnitOtherWithMoreAfter", u"010:11:一二三四五六七\r0755:12:深圳市",
+                 u"010:11:一二三四五六八\r0755:12:深圳市", "一二三四五六八"},
+        HeldCase{"EndsEarlierWithMoreAfter", u"010:11:北京市\r0755:12:深圳市",
+                 u"010:11:北京\r\r0755:12:深圳市", "北京"},
+        HeldCase{"GoesOnWithMoreAfter", u"010:11:北京\r0755:12:深圳市",
+                 u"010:11:北京甲0755:12:深圳市", "北京甲0755:12:深圳市"}),
     ::zelkova::testing::RowName());
 
 TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
