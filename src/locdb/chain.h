@@ -67,7 +67,7 @@ class Chain {
     }
     indexed_ = ranges_.size();
   }
-  // For a chain of nothing but numeric ranges that IndexRanges sorted, none
+  // For a chain of nothing but numeric ranges that Index sorted, none
   // added since: the entry of the one range holding `value`, the chain's only
   // match for a key of that value. None for every other chain.
   std::optional<std::uint32_t> SortedRangeHolding(std::uint64_t value) const {
