@@ -466,6 +466,25 @@ TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
   EXPECT_EQ(l.All("135"), "区段\n");
 }
 
+TEST(Lookup, EntriesAddedAfterTheLoadJoinPrefixesKeptInAnArray) {
+  Loaded l;
+  // Few prefixes of small values (leading zeros): kept in a plain array.
+  l.Load(";t\n[content]\n00044:11:甲\n00049:11:乙\n00081:11:丙\n");
+  // Above the array's last value, within it, over an entry of the file, and
+  // beyond what any array holds.
+  l.db.AddUserEntry(u"09999", 11, u"远");
+  l.db.AddUserEntry(u"00050", 11, u"近");
+  l.db.AddUserEntry(u"00049", 11, u"新乙");
+  ASSERT_TRUE(l.db.ParseLine(u"12345:11:整", Section::Content, FileKind::Plain, 0));
+  EXPECT_EQ(l.First("09999123456"), "远");
+  EXPECT_EQ(l.First("00050123456"), "近");
+  EXPECT_EQ(l.First("00049123456"), "新乙");
+  EXPECT_EQ(l.First("12345123456"), "整");
+  EXPECT_EQ(l.First("00044123456"), "甲");
+  EXPECT_EQ(l.First("00045123456"), "");
+  EXPECT_EQ(l.All("09999"), "远\n");
+}
+
 TEST(Lookup, ChainsSkippedByTheirFirstDigitsStillFindEveryMatch) {
   Loaded l;
   l.Load(
