@@ -46,36 +46,6 @@ bool InRange(const LocationEntry& e, std::u16string_view key) {
   return std::u16string_view(e.start) <= key && key <= std::u16string_view(*e.end);
 }
 
-// The value of four units when all are digits: mobile numbers' blocks are
-// seven digits, and these four follow the three of the first-digits tables.
-std::optional<std::uint32_t> FourDigits(const char16_t* units) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t v;
-    std::memcpy(&v, units, sizeof v);
-    constexpr std::uint64_t Lanes = 0x0001000100010001ull;
-    constexpr std::uint64_t High = 0x8000 * Lanes;
-    // In each 16-bit lane below 0x8000 (so no sum carries into the next):
-    // the high bit of x + 0x8000 - '0' says x >= '0', of x + 0x8000 - ':'
-    // says x > '9'.
-    if ((v & High) != 0) return std::nullopt;
-    const std::uint64_t atLeastZero = v + (0x8000 - u'0') * Lanes;
-    const std::uint64_t aboveNine = v + (0x8000 - u':') * Lanes;
-    if ((atLeastZero & ~aboveNine & High) != High) return std::nullopt;
-    // First unit in the lowest lane: pairs, then the pair of pairs.
-    const std::uint64_t d = v - u'0' * Lanes;
-    const std::uint64_t pairs = (d * 10 + (d >> 16)) & 0x0000FFFF0000FFFFull;
-    return static_cast<std::uint32_t>((pairs * 100 + (pairs >> 32)) & 0xFFFFFFFFu);
-  } else {
-    std::uint32_t value = 0;
-    for (int k = 0; k < 4; ++k) {
-      const unsigned d = units[k] - u'0';
-      if (d > 9) return std::nullopt;
-      value = value * 10 + d;
-    }
-    return value;
-  }
-}
-
 // Keys from this value up are read as record numbers the way ParseDecimal
 // reads them.
 constexpr std::uint64_t RecordKeyLimit = std::uint64_t{1} << 40;
@@ -439,8 +409,8 @@ void LocationDatabase::FirstInSortedRange(std::u16string_view number, std::uint3
   std::uint64_t value = head;
   std::size_t i = HeadDigits;
   if (i + 4 <= p) {
-    if (const std::optional<std::uint32_t> four = FourDigits(number.data() + i)) {
-      value = value * 10000 + *four;
+    if (const std::optional<std::uint64_t> prefixes = FourDigitPrefixes(number.data() + i)) {
+      value = value * 10000 + (*prefixes >> 48);
       i += 4;
     }
   }
