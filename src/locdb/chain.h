@@ -72,15 +72,7 @@ class Chain {
   // match for a key of that value. None for every other chain.
   std::optional<std::uint32_t> SortedRangeHolding(std::uint64_t value) const {
     if (indexed_ == 0 || indexed_ != ranges_.size() || !numbers_.empty()) return std::nullopt;
-    // The last range whose low bound is not above the value, halving
-    // without branches; the first range when there is none.
-    const std::uint32_t* at = byLow_.data();
-    for (std::size_t count = byLow_.size(); count > 1; count -= count / 2) {
-      at = ranges_[at[count / 2]].low <= value ? at + count / 2 : at;
-    }
-    const Range& range = ranges_[*at];
-    return range.low <= value && value <= range.high ? std::optional<std::uint32_t>(range.index)
-                                                     : std::nullopt;
+    return IndexedRangeHolding(value);
   }
   void Clear() {
     byLow_.clear();
@@ -110,16 +102,9 @@ class Chain {
     if (keyValue && indexed_ == ranges_.size() && indexed_ != 0) {
       // Ranges that never overlap: the one with the greatest low bound not
       // above the number is the only one that can hold it.
-      const std::uint64_t v = *keyValue;
-      const auto after = std::upper_bound(
-          byLow_.begin(), byLow_.end(), v,
-          [&](std::uint64_t value, std::uint32_t at) { return value < ranges_[at].low; });
-      std::optional<std::uint32_t> range;
-      if (after != byLow_.begin() && v <= ranges_[*(after - 1)].high) {
-        range = ranges_[*(after - 1)].index;
-      }
+      std::optional<std::uint32_t> range = IndexedRangeHolding(*keyValue);
       NewestFirst(
-          numbers_.Find(v), [&] { return std::exchange(range, std::nullopt); }, visit);
+          numbers_.Find(*keyValue), [&] { return std::exchange(range, std::nullopt); }, visit);
       return;
     }
     std::optional<std::uint32_t> exact;
@@ -147,6 +132,18 @@ class Chain {
   }
 
  private:
+  // The entry of the one sorted range holding `value`, if any: the last
+  // range whose low bound is not above it, found by halving without
+  // branches. Only while the ranges are indexed (two or more of them).
+  std::optional<std::uint32_t> IndexedRangeHolding(std::uint64_t value) const {
+    const std::uint32_t* at = byLow_.data();
+    for (std::size_t count = byLow_.size(); count > 1; count -= count / 2) {
+      at = ranges_[at[count / 2]].low <= value ? at + count / 2 : at;
+    }
+    const Range& range = ranges_[*at];
+    return range.low <= value && value <= range.high ? std::optional<std::uint32_t>(range.index)
+                                                     : std::nullopt;
+  }
   // Visits the entries of a prefix (`exact` and those older than it) and the
   // ranges covering the key (`nextRange`, newest first) in one order, newest
   // first, until visit returns false.
