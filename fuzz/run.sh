@@ -19,6 +19,16 @@ log="$out/$name.log"
 status=$?
 if [ $status -ne 0 ]; then
   tail -n 60 "$log"
+  # A CI log keeps only its last lines, where a long stack pushes out the
+  # reason: the complaint and the input that raised it are repeated last.
+  echo "== why $name stopped:"
+  grep -m 5 -E "^$name: |ERROR: |runtime error: |differs from|^SUMMARY: " "$log"
+  newest=$(ls -t "$crashes" 2>/dev/null | head -n 1)
+  if [ -n "$newest" ]; then
+    echo "== its input ($(wc -c < "$crashes/$newest") bytes, control bytes shown by cat -v):"
+    head -c 2048 "$crashes/$newest" | cat -v
+    echo
+  fi
   echo "$name failed (status $status); the input is in $crashes/" >&2
   exit $status
 fi
