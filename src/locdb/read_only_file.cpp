@@ -1,7 +1,6 @@
 #include "locdb/read_only_file.h"
 
 #include <fcntl.h>
-#include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -18,15 +18,33 @@ namespace zelkova::locdb {
 namespace {
 
 // A mapped file that someone truncates in place (a copy over it while the
-// program runs) raises SIGBUS when the lost pages are touched. Copies from a
-// mapping run under this guard and then fail like a short read.
-// volatile: the stores around the copy must not be optimised away.
-thread_local sigjmp_buf* volatile tGuard = nullptr;
+// program runs) raises SIGBUS when the lost pages are touched. During a copy
+// from a mapping the handler puts a page of zeros where the lost one was,
+// so that the copy can finish, and counts the loss: the copy then reports
+// failure, and every later read goes to the file itself, which tells what
+// it still holds. Nothing is saved or restored around a copy, so a guarded
+// read costs two stores and a load, and the same code serves every
+// architecture.
+constinit thread_local bool tCopying = false;
+std::atomic<std::uint64_t> gLostPages{0};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "counted in a signal handler");
+std::uintptr_t gPageSize = 4096;
 struct sigaction gPreviousBus;
 
 void OnBusError(int signal, siginfo_t* info, void* context) {
-  if (tGuard) siglongjmp(*tGuard, 1);
-  // Not ours: hand it on as if we were never there.
+  if (tCopying) {
+    // Counted first: a thread that reads the new zeros without a fault of
+    // its own sees the count when its copy ends.
+    gLostPages.fetch_add(1, std::memory_order_seq_cst);
+    // mmap is a plain system call on Linux, safe here.
+    void* page =
+        reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(info->si_addr) & ~(gPageSize - 1));
+    if (::mmap(page, gPageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+        MAP_FAILED) {
+      return;
+    }
+  }
+  // Not ours, or no page to put there: hand it on as if we were never there.
   if (gPreviousBus.sa_flags & SA_SIGINFO) {
     gPreviousBus.sa_sigaction(signal, info, context);
   } else if (gPreviousBus.sa_handler != SIG_IGN && gPreviousBus.sa_handler != SIG_DFL) {
@@ -40,32 +58,14 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
 void InstallBusGuard() {
   static std::once_flag once;
   std::call_once(once, [] {
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pageSize > 0) gPageSize = static_cast<std::uintptr_t>(pageSize);
     struct sigaction action {};
     action.sa_sigaction = OnBusError;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGBUS, &action, &gPreviousBus);
   });
-}
-
-bool GuardedCopy(void* to, const void* from, std::size_t length) {
-  sigjmp_buf jump;
-  if (sigsetjmp(jump, 0) != 0) {
-    tGuard = nullptr;
-    return false;
-  }
-  tGuard = &jump;
-  // The copy stays between the two stores, where the handler sees the guard.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  // A record is one load, not a call.
-  if (length == 4) {
-    std::memcpy(to, from, 4);
-  } else {
-    std::memcpy(to, from, length);
-  }
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  tGuard = nullptr;
-  return true;
 }
 
 }  // namespace
@@ -115,7 +115,27 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
 ReadOnlyFile::~ReadOnlyFile() { Release(); }
 
 bool ReadOnlyFile::CopyMapped(void* to, const unsigned char* from, std::size_t length) {
-  return GuardedCopy(to, from, length);
+  // Once any page was lost, what a mapping shows can be zeros in its place.
+  if (gLostPages.load(std::memory_order_acquire) != 0) return false;
+  tCopying = true;
+  // The copy stays between the two stores, where the handler sees the flag.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  // A record is one load, not a call.
+  if (length == 4) {
+    std::memcpy(to, from, 4);
+  } else {
+    std::memcpy(to, from, length);
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  tCopying = false;
+  return gLostPages.load(std::memory_order_acquire) == 0;
+}
+
+std::int64_t ReadOnlyFile::ReadLost(std::int64_t offset, void* buffer, std::size_t length) const {
+  // The file as it is now: a part it no longer holds is an error, as the
+  // mapping's lost pages were.
+  const std::int64_t got = ReadUnmapped(offset, buffer, length);
+  return got == static_cast<std::int64_t>(length) ? got : -1;
 }
 
 std::int64_t ReadOnlyFile::ReadUnmapped(std::int64_t offset, void* buffer,

@@ -32,15 +32,19 @@ class ReadOnlyFile {
       const std::size_t count = static_cast<std::uint64_t>(size_ - offset) < length
                                     ? static_cast<std::size_t>(size_ - offset)
                                     : length;
-      return CopyMapped(buffer, map_ + offset, count) ? static_cast<std::int64_t>(count) : -1;
+      return CopyMapped(buffer, map_ + offset, count) ? static_cast<std::int64_t>(count)
+                                                      : ReadLost(offset, buffer, count);
     }
     return ReadUnmapped(offset, buffer, length);
   }
 
  private:
   ReadOnlyFile(int fd, std::int64_t size);
-  // Copies from the mapping; false when the file lost those pages.
+  // Copies from the mapping; false when the file lost pages of it, this
+  // one or another, since the program started: then `to` is not to be used.
   static bool CopyMapped(void* to, const unsigned char* from, std::size_t length);
+  // A mapped read after lost pages: read from the file, or -1.
+  std::int64_t ReadLost(std::int64_t offset, void* buffer, std::size_t length) const;
   std::int64_t ReadUnmapped(std::int64_t offset, void* buffer, std::size_t length) const;
   void Release();
   int fd_ = -1;

@@ -340,6 +340,38 @@ INSTANTIATE_TEST_SUITE_P(LoadFile, ReadErrorPartWay,
                                            ReadErrorRow{"Database", true}),
                          ::zelkova::testing::RowName());
 
+// A mapped file cut short in place while open: what it lost reads as an
+// error every time, what it kept still reads, from it and from other files.
+TEST(ReadOnlyFile, PagesLostToATruncationReadAsErrorsWhatIsKeptStillReads) {
+  constexpr std::size_t kPage = 4096, kSize = 4 * kPage, kCut = kPage + 100;
+  TempDir dir;
+  std::string bytes(kSize, '\0');
+  for (std::size_t i = 0; i < kSize; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  const std::string cut = dir.Write("cut.dat", bytes);
+  const std::string whole = dir.Write("whole.dat", bytes);
+  std::optional<ReadOnlyFile> file = ReadOnlyFile::Open(cut);
+  std::optional<ReadOnlyFile> other = ReadOnlyFile::Open(whole);
+  ASSERT_TRUE(file && other);
+  ASSERT_EQ(::truncate(cut.c_str(), kCut), 0);
+
+  char read[64];
+  auto readsAsBefore = [&](const ReadOnlyFile& f, std::size_t at) {
+    return f.ReadAt(static_cast<std::int64_t>(at), read, sizeof read) ==
+               static_cast<std::int64_t>(sizeof read) &&
+           std::string(read, sizeof read) == bytes.substr(at, sizeof read);
+  };
+  // Lost: a whole page past the cut, twice (the second time no page faults),
+  // and a read that runs over the cut.
+  EXPECT_EQ(file->ReadAt(3 * kPage, read, sizeof read), -1);
+  EXPECT_EQ(file->ReadAt(3 * kPage, read, sizeof read), -1);
+  EXPECT_EQ(file->ReadAt(kCut - 10, read, sizeof read), -1);
+  // Kept.
+  EXPECT_TRUE(readsAsBefore(*file, 0));
+  EXPECT_TRUE(readsAsBefore(*file, kCut - sizeof read));
+  EXPECT_TRUE(readsAsBefore(*other, 3 * kPage));
+  EXPECT_TRUE(readsAsBefore(*other, kSize - sizeof read));
+}
+
 TEST(ReloadDatabase, TellsWhyTheDatabaseOrTheUserFileFailed) {
   TempDir dir;
   LocationDatabase db(dir.path());
