@@ -238,10 +238,12 @@ bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_vie
   if (described.fileOffset < 0 || !databaseFile_) return false;
   const std::u16string_view kept(loadedTexts_.data() + described.textAt, described.textUnits);
   if (!kept.empty()) {
-    unsigned char bytes[DescriptionReadBytes];
-    const std::int64_t got = databaseFile_->ReadAt(described.fileOffset, bytes, sizeof bytes);
-    if (got < 0) return false;
-    if (StillHolds(bytes, got, kept)) {
+    const std::optional<bool> holds = databaseFile_->CheckAt<DescriptionReadBytes>(
+        described.fileOffset, [kept](const unsigned char* bytes, std::int64_t got) {
+          return StillHolds(bytes, got, kept);
+        });
+    if (!holds) return false;
+    if (*holds) {
       AppendOutOfLine(answer, kept);
       return true;
     }

@@ -18,23 +18,23 @@ namespace zelkova::locdb {
 namespace {
 
 // A mapped file that someone truncates in place (a copy over it while the
-// program runs) raises SIGBUS when the lost pages are touched. During a copy
-// from a mapping the handler puts a page of zeros where the lost one was,
-// so that the copy can finish, and counts the loss: the copy then reports
-// failure, and every later read goes to the file itself, which tells what
-// it still holds. Nothing is saved or restored around a copy, so a guarded
-// read costs two stores and a load, and the same code serves every
-// architecture.
-constinit thread_local bool tCopying = false;
-std::atomic<std::uint64_t> gLostPages{0};
+// program runs) raises SIGBUS when the lost pages are touched. During a read
+// of a mapping (a copy, or a check of bytes in place) the handler puts a
+// page of zeros where the lost one was, so that the read can finish, and
+// counts the loss: the read then reports failure, and every later read goes
+// to the file itself, which tells what it still holds. Nothing is saved or
+// restored around a read, so a guarded read costs two stores and a load, and
+// the same code serves every architecture.
+using mapped_reads::gLostPages;
+using mapped_reads::tReading;
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "counted in a signal handler");
 std::uintptr_t gPageSize = 4096;
 struct sigaction gPreviousBus;
 
 void OnBusError(int signal, siginfo_t* info, void* context) {
-  if (tCopying) {
+  if (tReading) {
     // Counted first: a thread that reads the new zeros without a fault of
-    // its own sees the count when its copy ends.
+    // its own sees the count when its read ends.
     gLostPages.fetch_add(1, std::memory_order_seq_cst);
     // mmap is a plain system call on Linux, safe here.
     void* page =
@@ -117,7 +117,7 @@ ReadOnlyFile::~ReadOnlyFile() { Release(); }
 bool ReadOnlyFile::CopyMapped(void* to, const unsigned char* from, std::size_t length) {
   // Once any page was lost, what a mapping shows can be zeros in its place.
   if (gLostPages.load(std::memory_order_acquire) != 0) return false;
-  tCopying = true;
+  tReading = true;
   // The copy stays between the two stores, where the handler sees the flag.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   // A record is one load, not a call.
@@ -127,7 +127,7 @@ bool ReadOnlyFile::CopyMapped(void* to, const unsigned char* from, std::size_t l
     std::memcpy(to, from, length);
   }
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  tCopying = false;
+  tReading = false;
   return gLostPages.load(std::memory_order_acquire) == 0;
 }
 

@@ -1,6 +1,7 @@
 // An open regular file read by position, and a buffered line reader over it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,14 @@
 #include <vector>
 
 namespace zelkova::locdb {
+
+namespace mapped_reads {
+// Set while this thread reads a mapping, so that the SIGBUS handler knows
+// the fault for one of ours.
+inline constinit thread_local bool tReading = false;
+// Pages lost to truncations since the program started, in any mapping.
+inline std::atomic<std::uint64_t> gLostPages{0};
+}  // namespace mapped_reads
 
 class ReadOnlyFile {
  public:
@@ -37,9 +46,40 @@ class ReadOnlyFile {
     }
     return ReadUnmapped(offset, buffer, length);
   }
+  // What check(bytes, count) says of up to `Length` bytes at `offset`
+  // (count as ReadAt returns it); none when they cannot be read. In a
+  // mapped file the bytes are looked at where they are, without a copy, so
+  // `check` only reads them; when the mapping lost a page meanwhile, its
+  // word is not taken and it looks at a copy read from the file instead.
+  template <std::size_t Length, typename Check>
+  [[gnu::always_inline]] std::optional<bool> CheckAt(std::int64_t offset, Check check) const {
+    if (map_ && offset >= 0 && offset < size_ &&
+        mapped_reads::gLostPages.load(std::memory_order_acquire) == 0) {
+      const std::size_t count = static_cast<std::uint64_t>(size_ - offset) < Length
+                                    ? static_cast<std::size_t>(size_ - offset)
+                                    : Length;
+      mapped_reads::tReading = true;
+      // The reads stay between the two stores, where the handler sees the flag.
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      const bool holds = check(map_ + offset, static_cast<std::int64_t>(count));
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      mapped_reads::tReading = false;
+      if (mapped_reads::gLostPages.load(std::memory_order_acquire) == 0) return holds;
+    }
+    return CheckCopy<Length>(offset, check);
+  }
 
  private:
   ReadOnlyFile(int fd, std::int64_t size);
+  // CheckAt on a copy: out of line, so that the frame of the check in place
+  // stays light.
+  template <std::size_t Length, typename Check>
+  [[gnu::noinline]] std::optional<bool> CheckCopy(std::int64_t offset, Check check) const {
+    unsigned char bytes[Length];
+    const std::int64_t got = ReadAt(offset, bytes, Length);
+    if (got < 0) return std::nullopt;
+    return check(static_cast<const unsigned char*>(bytes), got);
+  }
   // Copies from the mapping; false when the file lost pages of it, this
   // one or another, since the program started: then `to` is not to be used.
   static bool CopyMapped(void* to, const unsigned char* from, std::size_t length);

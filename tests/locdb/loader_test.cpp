@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -370,6 +373,51 @@ TEST(ReadOnlyFile, PagesLostToATruncationReadAsErrorsWhatIsKeptStillReads) {
   EXPECT_TRUE(readsAsBefore(*file, kCut - sizeof read));
   EXPECT_TRUE(readsAsBefore(*other, 3 * kPage));
   EXPECT_TRUE(readsAsBefore(*other, kSize - sizeof read));
+}
+
+// A check of bytes where a mapping holds them: it sees them as written; over
+// a page lost to a truncation its word is not taken (the zeros put in the
+// page's place would pass it), and it fails as a read of that page does.
+// The count of lost pages is the program's and never goes down, so the
+// checks run in a process of their own, where no page was lost before.
+TEST(ReadOnlyFileDeathTest, ChecksInPlaceNeverTakeTheZerosOfALostPage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  constexpr std::size_t kPage = 4096, kSize = 4 * kPage, kCut = kPage + 100, kRead = 64;
+  TempDir dir;
+  std::string bytes(kSize, '\0');
+  for (std::size_t i = 0; i < kSize; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  const std::string path = dir.Write("cut.dat", bytes);
+  auto asWritten = [&bytes](std::size_t at) {
+    return [&bytes, at](const unsigned char* seen, std::int64_t count) {
+      return count == static_cast<std::int64_t>(kRead) &&
+             std::memcmp(seen, bytes.data() + at, kRead) == 0;
+    };
+  };
+  // Remembers what it saw, so that the bytes are looked at whatever is
+  // made of its word.
+  bool sawZeros = false;
+  auto allZeros = [&sawZeros](const unsigned char* seen, std::int64_t count) {
+    sawZeros = count == static_cast<std::int64_t>(kRead) &&
+               std::all_of(seen, seen + count, [](unsigned char b) { return b == 0; });
+    return sawZeros;
+  };
+  // Exits with the number of the first step that went wrong.
+  EXPECT_EXIT(
+      {
+        std::optional<ReadOnlyFile> file = ReadOnlyFile::Open(path);
+        int wrong = 0;
+        if (!file || file->CheckAt<kRead>(3 * kPage, asWritten(3 * kPage)) != true) {
+          wrong = 1;
+        } else if (::truncate(path.c_str(), kCut) != 0) {
+          wrong = 2;
+        } else if (file->CheckAt<kRead>(3 * kPage, allZeros) != std::nullopt || !sawZeros) {
+          wrong = 3;
+        } else if (file->CheckAt<kRead>(kCut - kRead, asWritten(kCut - kRead)) != true) {
+          wrong = 4;
+        }
+        std::_Exit(wrong);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ReloadDatabase, TellsWhyTheDatabaseOrTheUserFileFailed) {
