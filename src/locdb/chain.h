@@ -74,6 +74,28 @@ class Chain {
     if (indexed_ == 0 || indexed_ != ranges_.size() || !numbers_.empty()) return std::nullopt;
     return IndexedRangeHolding(value);
   }
+  // Whether a key of digits is matched by its value alone: no range to
+  // merge with. Then its first match is the newest entry of the value.
+  bool MatchesByValueAlone() const { return ranges_.empty(); }
+  std::optional<std::uint32_t> NewestOfValue(std::uint64_t value) const {
+    return numbers_.Find(value);
+  }
+  // Whether a key that is not all digits can match: a text prefix or a range
+  // (whose bounds are compared with it as text).
+  bool MayMatchText() const { return !texts_.empty() || !ranges_.empty(); }
+  // Whether FirstOfValue finds the first match of a key of digits: when the
+  // chain holds no ranges, or only ranges that Index sorted, none added since.
+  bool FindsFirstByValue() const { return indexed_ == ranges_.size(); }
+  // The entry ForEachMatch visits first for a key of value `value`, while
+  // FindsFirstByValue: the newer of the prefix's newest entry and the one
+  // range that can hold the value.
+  std::optional<std::uint32_t> FirstOfValue(std::uint64_t value) const {
+    const std::optional<std::uint32_t> exact = NewestOfValue(value);
+    if (indexed_ == 0) return exact;
+    const std::optional<std::uint32_t> range = IndexedRangeHolding(value);
+    if (!exact) return range;
+    return range && *range > *exact ? range : exact;
+  }
   void Clear() {
     byLow_.clear();
     indexed_ = 0;

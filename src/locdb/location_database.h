@@ -272,6 +272,11 @@ class LocationDatabase {
   bool ResolveRecord(const LocationEntry& entry, std::int64_t value, std::u16string& answer) const;
   // What the first-match walk does with each entry it finds.
   auto FirstMatchVisit(std::u16string& answer) const;
+  // The first entry of `chain` that matches `key`: the search of any chain,
+  // out of line, so that the walk keeps a light frame for chains of digit
+  // prefixes alone.
+  [[gnu::noinline]] std::optional<std::uint32_t> FirstInChain(
+      const Chain& chain, std::u16string_view key, std::optional<std::uint64_t> keyValue) const;
   // The first match of a number of four digits or more that no rule
   // rewrites, whose first three digits have the value `head`, when the
   // longest prefix length of `columns` holds ranges of digits. Out of line,

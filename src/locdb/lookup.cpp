@@ -377,12 +377,15 @@ template <typename Visit>
       const Chain& chain =
           buckets_[(n + static_cast<std::size_t>(std::countr_zero(rows))) * IndexSize + p];
       if constexpr (FirstOnly) {
-        // The entry is resolved once, out of the chain's search.
+        // The entry is resolved once, out of the chain's search. A chain of
+        // digit prefixes alone, the commonest, is searched here, any other
+        // that can match out of line.
         std::optional<std::uint32_t> first;
-        chain.ForEachMatch(key, keyValue, inRange, [&](std::uint32_t i) {
-          first = i;
-          return false;
-        });
+        if (keyValue && chain.MatchesByValueAlone()) {
+          first = chain.NewestOfValue(*keyValue);
+        } else if (keyValue || chain.MayMatchText()) {
+          first = FirstInChain(chain, key, keyValue);
+        }
         if (first) {
           visit(*first, key, keyValue);
           return;
@@ -397,6 +400,19 @@ template <typename Visit>
       }
     }
   }
+}
+
+std::optional<std::uint32_t> LocationDatabase::FirstInChain(
+    const Chain& chain, std::u16string_view key, std::optional<std::uint64_t> keyValue) const {
+  if (keyValue && chain.FindsFirstByValue()) return chain.FirstOfValue(*keyValue);
+  std::optional<std::uint32_t> first;
+  chain.ForEachMatch(
+      key, keyValue, [&](std::uint32_t i) { return InRange(entries_[i], key); },
+      [&](std::uint32_t i) {
+        first = i;
+        return false;
+      });
+  return first;
 }
 
 void LocationDatabase::FirstInSortedRange(std::u16string_view number, std::uint32_t columns,

@@ -458,12 +458,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::zelkova::testing::RowName());
 
 TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
-  Loaded l;
-  l.Load(";t\n[content]\n135:11:旧精确\n130-139:11:区段\n136:11:新精确\n");
-  EXPECT_EQ(l.First("13512345678"), "区段");
-  EXPECT_EQ(l.First("13612345678"), "新精确");
-  EXPECT_EQ(l.First("13712345678"), "区段");
-  EXPECT_EQ(l.All("135"), "区段\n");
+  // One range is scanned; two or more that never overlap are sorted at load
+  // and the one that can hold a number is found by halving.
+  for (const std::string more : {"", "140-149:11:后段\n"}) {
+    Loaded l;
+    l.Load(";t\n[content]\n135:11:旧精确\n130-139:11:区段\n" + more + "136:11:新精确\n");
+    EXPECT_EQ(l.First("13512345678"), "区段") << more;
+    EXPECT_EQ(l.First("13612345678"), "新精确") << more;
+    EXPECT_EQ(l.First("13712345678"), "区段") << more;
+    EXPECT_EQ(l.All("135"), "区段\n") << more;
+  }
 }
 
 TEST(Lookup, EntriesAddedAfterTheLoadJoinPrefixesKeptInAnArray) {
