@@ -156,6 +156,17 @@ namespace {
   to.append(text);
 }
 
+// Appends a kept text to an empty `to`. Eight units can be read from the
+// start of a kept text, so one of up to seven (what libstdc++'s string holds
+// without a heap block) is copied as seven, a copy of fixed size made in
+// line instead of a library call, and then cut to its length.
+[[gnu::always_inline]] inline void AppendKept(std::u16string& to, std::u16string_view text) {
+  constexpr std::size_t Fixed = 7;
+  if (text.size() > Fixed) return AppendOutOfLine(to, text);
+  to.append(text.data(), Fixed);
+  to.resize(text.size());
+}
+
 // Masks of the first 0 to 7 units of sixteen bytes, as two words.
 constexpr std::array<std::array<std::uint64_t, 2>, 8> ShortTextMasks = [] {
   std::array<std::array<std::uint64_t, 2>, 8> masks{};
@@ -244,7 +255,7 @@ bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_vie
         });
     if (!holds) return false;
     if (*holds) {
-      AppendOutOfLine(answer, kept);
+      AppendKept(answer, kept);
       return true;
     }
   }
