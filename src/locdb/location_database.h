@@ -283,6 +283,11 @@ class LocationDatabase {
   // so that lookups that never come here keep a light frame.
   [[gnu::noinline]] void FirstInSortedRange(std::u16string_view number, std::uint32_t columns,
                                             std::uint32_t head, std::u16string& answer) const;
+  // The same when that prefix length holds no ranges of digits: the first
+  // chain the walk would try is searched by the value of the number's first
+  // digits before the walk is set up.
+  [[gnu::noinline]] void FirstOfDigitPrefixes(std::u16string_view number, std::uint32_t columns,
+                                              std::uint32_t head, std::u16string& answer) const;
   // Row = total length, column = prefix length.
   std::array<Chain, IndexSize * IndexSize> buckets_;
   // Per number length n, a bit per column from 1 to n that has a non-empty

@@ -164,7 +164,7 @@ namespace {
   constexpr std::size_t Fixed = 7;
   if (text.size() > Fixed) return AppendOutOfLine(to, text);
   to.append(text.data(), Fixed);
-  to.resize(text.size());
+  to.erase(text.size());
 }
 
 // Masks of the first 0 to 7 units of sixteen bytes, as two words.
@@ -296,8 +296,9 @@ bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_vie
 
 auto LocationDatabase::FirstMatchVisit(std::u16string& answer) const {
   // The first matching entry ends the search, also when it gives no answer.
-  return [this, &answer](std::uint32_t i, std::u16string_view key,
-                         std::optional<std::uint64_t> keyValue) {
+  // In line wherever an entry is found: the commonest answer is read there.
+  return [ this, &answer ](std::uint32_t i, std::u16string_view key,
+                           std::optional<std::uint64_t> keyValue) __attribute__((always_inline)) {
     const Described& described = described_[i];
     const bool answered = described.fileOffset >= 0
                               ? ResolveDescribed(described, answer)
@@ -466,6 +467,46 @@ void LocationDatabase::FirstInSortedRange(std::u16string_view number, std::uint3
   WalkColumns(SearchKey{number, n}, columns, head, visit);
 }
 
+void LocationDatabase::FirstOfDigitPrefixes(std::u16string_view number, std::uint32_t columns,
+                                            std::uint32_t head, std::u16string& answer) const {
+  // The first chain the walk tries (the longest prefix length p, the
+  // shortest total length from the number's) most often holds nothing but
+  // digit prefixes (country and area codes): then the newest entry of the
+  // value of the number's first p digits is the first match. Anything else,
+  // a value with no entry there among them, is left to the walk.
+  const std::size_t n = number.size();
+  const std::size_t p = static_cast<std::size_t>(31 - std::countl_zero(columns));
+  auto visit = FirstMatchVisit(answer);
+  // Rows of that length holding an entry that these first digits can start.
+  const std::uint32_t rows = headRows_[head * IndexSize + p] >> n;
+  if (p >= HeadDigits && rows != 0) {
+    const std::size_t r = n + static_cast<std::size_t>(std::countr_zero(rows));
+    const Chain& chain = buckets_[r * IndexSize + p];
+    if (chain.MatchesByValueAlone()) {
+      std::uint64_t value = head;
+      std::size_t i = HeadDigits;
+      if (i + 4 <= p) {
+        if (const std::optional<std::uint64_t> prefixes = FourDigitPrefixes(number.data() + i)) {
+          value = value * 10000 + (*prefixes >> 48);
+          i += 4;
+        }
+      }
+      for (; i < p; ++i) {
+        const unsigned d = number[i] - u'0';
+        if (d > 9) break;
+        value = value * 10 + d;
+      }
+      if (i == p) {
+        if (const std::optional<std::uint32_t> at = chain.NewestOfValue(value)) {
+          visit(*at, number.substr(0, p), value);
+          return;
+        }
+      }
+    }
+  }
+  WalkColumns(SearchKey{number, n}, columns, head, visit);
+}
+
 std::u16string LocationDatabase::LookupFirst(std::u16string_view number) const {
   std::u16string answer;
   LookupFirst(number, answer);
@@ -489,8 +530,7 @@ void LocationDatabase::LookupFirst(std::u16string_view number, std::u16string& a
       // Most mobile numbers are found in a sorted range at once.
       const std::size_t p = static_cast<std::size_t>(31 - std::countl_zero(columns));
       if ((rangeColumns_ >> p & 1) != 0) return FirstInSortedRange(number, columns, head, answer);
-      WalkColumns(SearchKey{number, n}, columns, head, visit);
-      return;
+      return FirstOfDigitPrefixes(number, columns, head, answer);
     }
   }
   std::array<char16_t, MaxSearchKeyUnits> buffer;
