@@ -243,18 +243,18 @@ bool StillHolds(const unsigned char* bytes, std::int64_t got, std::u16string_vie
 
 // The first read of ReadDescription, answered from the kept text when the
 // file still holds it: inline where lookups answer, the commonest answer.
+// `answer` is empty: every caller cleared it, or found nothing before.
 [[gnu::always_inline]] inline bool LocationDatabase::ResolveDescribed(
     const Described& described, std::u16string& answer) const {
-  answer.clear();
   if (described.fileOffset < 0 || !databaseFile_) return false;
   const std::u16string_view kept(loadedTexts_.data() + described.textAt, described.textUnits);
   if (!kept.empty()) {
-    const std::optional<bool> holds = databaseFile_->CheckAt<DescriptionReadBytes>(
+    const ReadOnlyFile::Checked holds = databaseFile_->CheckAt<DescriptionReadBytes>(
         described.fileOffset, [kept](const unsigned char* bytes, std::int64_t got) {
           return StillHolds(bytes, got, kept);
         });
-    if (!holds) return false;
-    if (*holds) {
+    if (holds == ReadOnlyFile::Checked::Unreadable) return false;
+    if (holds == ReadOnlyFile::Checked::Yes) {
       AppendKept(answer, kept);
       return true;
     }

@@ -46,13 +46,16 @@ class ReadOnlyFile {
     }
     return ReadUnmapped(offset, buffer, length);
   }
+  // A check's word on bytes of the file, or that they cannot be read: one
+  // small value, tested without unpacking.
+  enum class Checked : std::int8_t { Unreadable = -1, No = 0, Yes = 1 };
   // What check(bytes, count) says of up to `Length` bytes at `offset`
-  // (count as ReadAt returns it); none when they cannot be read. In a
+  // (count as ReadAt returns it), or that they cannot be read. In a
   // mapped file the bytes are looked at where they are, without a copy, so
   // `check` only reads them; when the mapping lost a page meanwhile, its
   // word is not taken and it looks at a copy read from the file instead.
   template <std::size_t Length, typename Check>
-  [[gnu::always_inline]] std::optional<bool> CheckAt(std::int64_t offset, Check check) const {
+  [[gnu::always_inline]] Checked CheckAt(std::int64_t offset, Check check) const {
     if (map_ && offset >= 0 && offset < size_ &&
         mapped_reads::gLostPages.load(std::memory_order_acquire) == 0) {
       const std::size_t count = static_cast<std::uint64_t>(size_ - offset) < Length
@@ -64,7 +67,9 @@ class ReadOnlyFile {
       const bool holds = check(map_ + offset, static_cast<std::int64_t>(count));
       std::atomic_signal_fence(std::memory_order_seq_cst);
       mapped_reads::tReading = false;
-      if (mapped_reads::gLostPages.load(std::memory_order_acquire) == 0) return holds;
+      if (mapped_reads::gLostPages.load(std::memory_order_acquire) == 0) {
+        return holds ? Checked::Yes : Checked::No;
+      }
     }
     return CheckCopy<Length>(offset, check);
   }
@@ -74,11 +79,11 @@ class ReadOnlyFile {
   // CheckAt on a copy: out of line, so that the frame of the check in place
   // stays light.
   template <std::size_t Length, typename Check>
-  [[gnu::noinline]] std::optional<bool> CheckCopy(std::int64_t offset, Check check) const {
+  [[gnu::noinline]] Checked CheckCopy(std::int64_t offset, Check check) const {
     unsigned char bytes[Length];
     const std::int64_t got = ReadAt(offset, bytes, Length);
-    if (got < 0) return std::nullopt;
-    return check(static_cast<const unsigned char*>(bytes), got);
+    if (got < 0) return Checked::Unreadable;
+    return check(static_cast<const unsigned char*>(bytes), got) ? Checked::Yes : Checked::No;
   }
   // Copies from the mapping; false when the file lost pages of it, this
   // one or another, since the program started: then `to` is not to be used.

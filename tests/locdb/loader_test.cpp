@@ -401,18 +401,19 @@ TEST(ReadOnlyFileDeathTest, ChecksInPlaceNeverTakeTheZerosOfALostPage) {
                std::all_of(seen, seen + count, [](unsigned char b) { return b == 0; });
     return sawZeros;
   };
+  using Checked = ReadOnlyFile::Checked;
   // Exits with the number of the first step that went wrong.
   EXPECT_EXIT(
       {
         std::optional<ReadOnlyFile> file = ReadOnlyFile::Open(path);
         int wrong = 0;
-        if (!file || file->CheckAt<kRead>(3 * kPage, asWritten(3 * kPage)) != true) {
+        if (!file || file->CheckAt<kRead>(3 * kPage, asWritten(3 * kPage)) != Checked::Yes) {
           wrong = 1;
         } else if (::truncate(path.c_str(), kCut) != 0) {
           wrong = 2;
-        } else if (file->CheckAt<kRead>(3 * kPage, allZeros) != std::nullopt || !sawZeros) {
+        } else if (file->CheckAt<kRead>(3 * kPage, allZeros) != Checked::Unreadable || !sawZeros) {
           wrong = 3;
-        } else if (file->CheckAt<kRead>(kCut - kRead, asWritten(kCut - kRead)) != true) {
+        } else if (file->CheckAt<kRead>(kCut - kRead, asWritten(kCut - kRead)) != Checked::Yes) {
           wrong = 4;
         }
         std::_Exit(wrong);
