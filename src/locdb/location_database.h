@@ -288,6 +288,10 @@ class LocationDatabase {
   // digits before the walk is set up.
   [[gnu::noinline]] void FirstOfDigitPrefixes(std::u16string_view number, std::uint32_t columns,
                                               std::uint32_t head, std::u16string& answer) const;
+  // Whether prefix length p holds entries that a number of length n whose
+  // first three digits are `head` can match in one row alone. Looked up
+  // anew, out of line, so that the search before keeps its registers.
+  [[gnu::noinline]] bool LonelyRow(std::uint32_t head, std::size_t p, std::size_t n) const;
   // Row = total length, column = prefix length.
   std::array<Chain, IndexSize * IndexSize> buckets_;
   // Per number length n, a bit per column from 1 to n that has a non-empty

@@ -467,6 +467,11 @@ void LocationDatabase::FirstInSortedRange(std::u16string_view number, std::uint3
   WalkColumns(SearchKey{number, n}, columns, head, visit);
 }
 
+bool LocationDatabase::LonelyRow(std::uint32_t head, std::size_t p, std::size_t n) const {
+  const std::uint32_t rows = headRows_[head * IndexSize + p] >> n;
+  return (rows & (rows - 1)) == 0;
+}
+
 void LocationDatabase::FirstOfDigitPrefixes(std::u16string_view number, std::uint32_t columns,
                                             std::uint32_t head, std::u16string& answer) const {
   // The first chain the walk tries (the longest prefix length p, the
@@ -501,6 +506,9 @@ void LocationDatabase::FirstOfDigitPrefixes(std::u16string_view number, std::uin
           visit(*at, number.substr(0, p), value);
           return;
         }
+        // That chain was the only one to try (an unknown country code, an
+        // identity card's unknown region).
+        if ((columns & (columns - 1)) == 0 && LonelyRow(head, p, n)) return;
       }
     }
   }

@@ -470,6 +470,16 @@ TEST(Lookup, NewestEntryWinsAcrossExactAndRangeEntriesOfAChain) {
   }
 }
 
+TEST(Lookup, ANumberMissingFromTheFirstChainOfDigitPrefixesGoesOnToTheOthers) {
+  Loaded l;
+  l.Load(";t\n[content]\n0756:12:珠海\n0755:13:深圳长\n001:17:美国\n001204:17:加拿大\n");
+  // The same prefix length in a longer row; a shorter prefix length.
+  EXPECT_EQ(l.First("075512345678"), "深圳长");
+  EXPECT_EQ(l.First("00120412345"), "加拿大");
+  EXPECT_EQ(l.First("00120512345"), "美国");
+  EXPECT_EQ(l.First("075712345678"), "");
+}
+
 TEST(Lookup, EntriesAddedAfterTheLoadJoinPrefixesKeptInAnArray) {
   Loaded l;
   // Few prefixes of small values (leading zeros): kept in a plain array.
