@@ -156,15 +156,16 @@ namespace {
   to.append(text);
 }
 
-// Appends a kept text to an empty `to`. Eight units can be read from the
-// start of a kept text, so one of up to seven (what libstdc++'s string holds
-// without a heap block) is copied as seven, a copy of fixed size made in
-// line instead of a library call, and then cut to its length.
+// Appends a kept text. Eight units can be read from the start of a kept
+// text, so one of up to seven (what libstdc++'s string holds without a heap
+// block) is copied as seven, a copy of fixed size made in line instead of a
+// library call, and then cut to its length.
 [[gnu::always_inline]] inline void AppendKept(std::u16string& to, std::u16string_view text) {
   constexpr std::size_t Fixed = 7;
   if (text.size() > Fixed) return AppendOutOfLine(to, text);
+  const std::size_t had = to.size();
   to.append(text.data(), Fixed);
-  to.erase(text.size());
+  to.erase(had + text.size());
 }
 
 // Masks of the first 0 to 7 units of sixteen bytes, as two words.
