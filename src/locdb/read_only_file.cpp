@@ -115,20 +115,14 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
 ReadOnlyFile::~ReadOnlyFile() { Release(); }
 
 bool ReadOnlyFile::CopyMapped(void* to, const unsigned char* from, std::size_t length) {
-  // Once any page was lost, what a mapping shows can be zeros in its place.
-  if (gLostPages.load(std::memory_order_acquire) != 0) return false;
-  tReading = true;
-  // The copy stays between the two stores, where the handler sees the flag.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  // A record is one load, not a call.
-  if (length == 4) {
-    std::memcpy(to, from, 4);
-  } else {
-    std::memcpy(to, from, length);
-  }
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  tReading = false;
-  return gLostPages.load(std::memory_order_acquire) == 0;
+  return ReadMapped([&] {
+    // A record is one load, not a call.
+    if (length == 4) {
+      std::memcpy(to, from, 4);
+    } else {
+      std::memcpy(to, from, length);
+    }
+  });
 }
 
 std::int64_t ReadOnlyFile::ReadLost(std::int64_t offset, void* buffer, std::size_t length) const {

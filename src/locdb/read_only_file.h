@@ -56,18 +56,12 @@ class ReadOnlyFile {
   // word is not taken and it looks at a copy read from the file instead.
   template <std::size_t Length, typename Check>
   [[gnu::always_inline]] Checked CheckAt(std::int64_t offset, Check check) const {
-    if (map_ && offset >= 0 && offset < size_ &&
-        mapped_reads::gLostPages.load(std::memory_order_acquire) == 0) {
+    if (map_ && offset >= 0 && offset < size_) {
       const std::size_t count = static_cast<std::uint64_t>(size_ - offset) < Length
                                     ? static_cast<std::size_t>(size_ - offset)
                                     : Length;
-      mapped_reads::tReading = true;
-      // The reads stay between the two stores, where the handler sees the flag.
-      std::atomic_signal_fence(std::memory_order_seq_cst);
-      const bool holds = check(map_ + offset, static_cast<std::int64_t>(count));
-      std::atomic_signal_fence(std::memory_order_seq_cst);
-      mapped_reads::tReading = false;
-      if (mapped_reads::gLostPages.load(std::memory_order_acquire) == 0) {
+      bool holds = false;
+      if (ReadMapped([&] { holds = check(map_ + offset, static_cast<std::int64_t>(count)); })) {
         return holds ? Checked::Yes : Checked::No;
       }
     }
@@ -84,6 +78,21 @@ class ReadOnlyFile {
     const std::int64_t got = ReadAt(offset, bytes, Length);
     if (got < 0) return Checked::Unreadable;
     return check(static_cast<const unsigned char*>(bytes), got) ? Checked::Yes : Checked::No;
+  }
+  // Runs `read`, which reads the mapping, where the SIGBUS handler knows its
+  // fault for one of ours; false when a page of a mapping was lost, before
+  // or meanwhile: then what it read is not to be used.
+  template <typename Read>
+  [[gnu::always_inline]] static bool ReadMapped(Read read) {
+    // Once any page was lost, what a mapping shows can be zeros in its place.
+    if (mapped_reads::gLostPages.load(std::memory_order_acquire) != 0) return false;
+    mapped_reads::tReading = true;
+    // The reads stay between the two stores, where the handler sees the flag.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    read();
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    mapped_reads::tReading = false;
+    return mapped_reads::gLostPages.load(std::memory_order_acquire) == 0;
   }
   // Copies from the mapping; false when the file lost pages of it, this
   // one or another, since the program started: then `to` is not to be used.
