@@ -25,7 +25,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL $*"
-  for log in mm modem telephony; do echo "--- $log"; tail -n 20 "$tmp/$log.out"; done
+  for log in mm modem telephony shown; do echo "--- $log"; tail -n 20 "$tmp/$log.out"; done
   exit 1
 }
 # Waits up to 15 s until `cmd...` succeeds.
@@ -47,6 +47,17 @@ done
 export DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$tmp/system.bus")
 export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$tmp/session.bus")
 
+# The dialer's daemon announces each call it has taken on the session bus; a
+# call changes state only after that, as a user answers only a call the phone
+# shows. A state the daemon reads with the call, not as a change, it never
+# counts: a call answered before it was shown is logged as missed.
+dbus-monitor --address "$DBUS_SESSION_BUS_ADDRESS" "type='signal',member='callAdded'" \
+  >"$tmp/shown.out" 2>&1 &
+pids+=($!)
+# NameLost is the monitor's own last word before it starts listening.
+wait_for grep -q 'member=NameLost' "$tmp/shown.out" || fail "dbus-monitor did not start"
+shown_more_than() { [ "$(grep -c 'member=callAdded' "$tmp/shown.out")" -gt "$1" ]; }
+
 mkfifo "$tmp/mm.in"
 "$fake" <"$tmp/mm.in" >"$tmp/mm.out" 2>&1 &
 pids+=($!)
@@ -60,6 +71,13 @@ mm() {
   echo "$*" >&4
   wait_for more_answers_than "$before" || fail "'$*' got no answer"
   grep '^ok\|^error' "$tmp/mm.out" | tail -n1 | grep -q '^ok' || fail "'$*' refused"
+}
+# A new call, then waits until the dialer has shown it.
+mm_call() {
+  local before
+  before=$(grep -c 'member=callAdded' "$tmp/shown.out")
+  mm "$@"
+  wait_for shown_more_than "$before" || fail "the dialer never showed the call of '$*'"
 }
 
 "$libexec/modem-daemon" >"$tmp/modem.out" 2>&1 &
@@ -77,16 +95,16 @@ logged_at_least() { [ "$("$lookup" --appdir "$appdir" --call-log all 2>/dev/null
 ended() {  # count: waits until the dialer has logged that many calls
   wait_for logged_at_least "$1" || fail "the dialer did not log call $1"
 }
-mm ring 13800138000
+mm_call ring 13800138000
 sleep 1
 mm state . TERMINATED
 ended 1
-mm ring 075512345678
+mm_call ring 075512345678
 mm state . ACTIVE
 sleep 2.5
 mm state . TERMINATED
 ended 2
-mm dial 01012345678
+mm_call dial 01012345678
 mm state . RINGING_OUT
 sleep 0.5
 mm state . ACTIVE
