@@ -47,16 +47,19 @@ done
 export DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$tmp/system.bus")
 export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$tmp/session.bus")
 
-# The dialer's daemon announces each call it has taken on the session bus; a
-# call changes state only after that, as a user answers only a call the phone
-# shows. A state the daemon reads with the call, not as a change, it never
-# counts: a call answered before it was shown is logged as missed.
-dbus-monitor --address "$DBUS_SESSION_BUS_ADDRESS" "type='signal',member='callAdded'" \
-  >"$tmp/shown.out" 2>&1 &
+# The dialer's daemon announces each call it has taken, and each change of
+# its state it has seen, on the session bus. The next change waits for that,
+# as a user answers only a call the phone shows: a state the daemon reads
+# with a new call, not as a change, it never counts (a call answered before
+# it was shown is logged as missed), and a call lasts from when the daemon
+# saw it answered.
+dbus-monitor --address "$DBUS_SESSION_BUS_ADDRESS" \
+  "type='signal',interface='org.kde.telephony.CallUtils'" >"$tmp/shown.out" 2>&1 &
 pids+=($!)
 # NameLost is the monitor's own last word before it starts listening.
 wait_for grep -q 'member=NameLost' "$tmp/shown.out" || fail "dbus-monitor did not start"
-shown_more_than() { [ "$(grep -c 'member=callAdded' "$tmp/shown.out")" -gt "$1" ]; }
+shown() { grep -c "member=$1\$" "$tmp/shown.out"; }
+shown_more_than() { [ "$(shown "$1")" -gt "$2" ]; }
 
 mkfifo "$tmp/mm.in"
 "$fake" <"$tmp/mm.in" >"$tmp/mm.out" 2>&1 &
@@ -72,12 +75,14 @@ mm() {
   wait_for more_answers_than "$before" || fail "'$*' got no answer"
   grep '^ok\|^error' "$tmp/mm.out" | tail -n1 | grep -q '^ok' || fail "'$*' refused"
 }
-# A new call, then waits until the dialer has shown it.
-mm_call() {
-  local before
-  before=$(grep -c 'member=callAdded' "$tmp/shown.out")
+# A command to the pretend ModemManager, then waits until the dialer has
+# announced it: `seen callAdded ring N`, `seen callStateChanged state . S`.
+seen() {
+  local signal=$1 before
+  shift
+  before=$(shown "$signal")
   mm "$@"
-  wait_for shown_more_than "$before" || fail "the dialer never showed the call of '$*'"
+  wait_for shown_more_than "$signal" "$before" || fail "the dialer never saw '$*'"
 }
 
 "$libexec/modem-daemon" >"$tmp/modem.out" 2>&1 &
@@ -95,19 +100,19 @@ logged_at_least() { [ "$("$lookup" --appdir "$appdir" --call-log all 2>/dev/null
 ended() {  # count: waits until the dialer has logged that many calls
   wait_for logged_at_least "$1" || fail "the dialer did not log call $1"
 }
-mm_call ring 13800138000
+seen callAdded ring 13800138000
 sleep 1
 mm state . TERMINATED
 ended 1
-mm_call ring 075512345678
-mm state . ACTIVE
+seen callAdded ring 075512345678
+seen callStateChanged state . ACTIVE
 sleep 2.5
 mm state . TERMINATED
 ended 2
-mm_call dial 01012345678
-mm state . RINGING_OUT
+seen callAdded dial 01012345678
+seen callStateChanged state . RINGING_OUT
 sleep 0.5
-mm state . ACTIVE
+seen callStateChanged state . ACTIVE
 sleep 1.5
 mm state . TERMINATED
 ended 3
