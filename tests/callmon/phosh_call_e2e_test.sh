@@ -107,6 +107,9 @@ call_page_up() {
     [ "$(convert "$tmp/probe.png" -crop 1x1+560+1125 -format '%[fx:b>0.5 && r<0.3]' info:)" = 1 ]
 }
 shows_caller_now() { grim "$tmp/now.png" && shows_caller "$tmp/now.png"; }
+# Takes the screenshot <name> until it no longer shows the caller: a loaded
+# machine may take longer than the pause before it to hide the popup.
+hidden_in_shot() { shot "$1" && ! shows_caller "$tmp/$1.png"; }
 sleep_until() { # sleep_until <seconds since $1>
   local left=$(($2 - (SECONDS - $1)))
   [ "$left" -le 0 ] || sleep "$left"
@@ -148,8 +151,7 @@ phone() {
   shows_caller "$tmp/$tag-9s.png" || fail "$tag, 9 s: the caller is not on screen"
   xdotool mousemove $popup_at click 1
   sleep 1
-  shot "$tag-tapped"
-  ! shows_caller "$tmp/$tag-tapped.png" || fail "$tag: a tap did not hide the popup"
+  wait_for hidden_in_shot "$tag-tapped" || fail "$tag: a tap did not hide the popup"
   call_page_up || fail "$tag: the tap on the popup reached GNOME Calls' page"
   same_in "$buttons_rect" "$tmp/$tag-3s.png" "$tmp/$tag-tapped.png" ||
     fail "$tag: something covers the answer and decline buttons at 3 s"
@@ -169,8 +171,7 @@ phone() {
   wait_for grep -q "^acting $call Accept$" "$tmp/mm.out" ||
     fail "$tag: the answer button did not reach GNOME Calls"
   sleep 1
-  shot "$tag-answered"
-  ! shows_caller "$tmp/$tag-answered.png" || fail "$tag: the popup stayed after answering"
+  wait_for hidden_in_shot "$tag-answered" || fail "$tag: the popup stayed after answering"
   mm state "$call" TERMINATED
 
   cp "$tmp/$tag"-*.png "$artefacts/"
